@@ -1,0 +1,29 @@
+// Sweeps the 254 hosts of a /24 prefix and reports every recognised device.
+#pragma once
+
+#include "scanresult.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace discovery {
+
+inline constexpr int kFirstHost = 1;
+inline constexpr int kLastHost = 254;
+inline constexpr int kMaxParallelProbes = 50;
+inline constexpr std::uint16_t kDevicePort = 80;
+inline constexpr std::chrono::milliseconds kConnectLimit{800};
+inline constexpr std::chrono::milliseconds kExchangeLimit{1000};
+inline constexpr const char* kScanComplete = "Scan complete.";
+
+// Probes prefix.1 to prefix.254 on port 80, at most 50 at a time, sends a device record
+// into resultsChan for each device found and, last, the completion record. Returns when
+// the completion record has been taken. The prefix is used as given.
+void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan);
+
+// The same sweep on another port, so that tests and benchmarks can use fake devices
+// on a free port without privileges.
+void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
+
+} // namespace discovery

@@ -1,0 +1,262 @@
+// The sweep against fake devices on 127.0.0.N: what is found, slots, limits and clean-up.
+#include "fakelan.h"
+#include "netns.h"
+#include "scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
+
+using namespace std::chrono_literals;
+using fake::After;
+using fake::FakeLan;
+using fake::Host;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kLan = "127.0.0";
+
+struct Arrival {
+    ScanResult record;
+    Clock::time_point at;
+};
+
+// Receives records until `sweeps` completion records have arrived.
+std::vector<Arrival> receiveUntilComplete(ResultsChannel& channel, int sweeps = 1) {
+    std::vector<Arrival> arrivals;
+    int complete = 0;
+    while (complete < sweeps) {
+        auto record = channel.receive();
+        if (!record) {
+            break;
+        }
+        complete += record->Msg == discovery::kScanComplete ? 1 : 0;
+        arrivals.push_back({std::move(*record), Clock::now()});
+    }
+    return arrivals;
+}
+
+std::vector<Arrival> sweep(const FakeLan& lan) {
+    ResultsChannel channel;
+    std::thread sweeper([&] { discovery::sweepSubnet(kLan, channel, lan.port()); });
+    auto arrivals = receiveUntilComplete(channel);
+    sweeper.join();
+    return arrivals;
+}
+
+std::map<std::string, std::string> devices(const std::vector<Arrival>& arrivals) {
+    std::map<std::string, std::string> found;
+    for (const auto& a : arrivals) {
+        if (!a.record.IP.empty()) {
+            EXPECT_TRUE(a.record.Msg.empty());
+            EXPECT_TRUE(found.emplace(a.record.IP, a.record.Name).second) << "reported twice";
+        }
+    }
+    return found;
+}
+
+const std::string kOk = "HTTP/1.0 200 OK\r\n\r\n";
+
+Host hold(Host host, std::chrono::milliseconds ms) {
+    host.hold = ms;
+    return host;
+}
+
+} // namespace
+
+// Every way a reply can arrive over a real connection, in one sweep.
+TEST(Sweep, RecognisesDevicesOverTheNetwork) {
+    Host flood = fake::serve(kOk + "norvale basic\n");
+    flood.floodLines = 200;
+    flood.floodLineBytes = 65'535;
+    Host overlongFirst = fake::serve(kOk);
+    overlongFirst.floodLines = 1;
+    overlongFirst.floodLineBytes = 70'000;
+    overlongFirst.reply = "";
+    const struct {
+        int host;
+        Host behaviour;
+        const char* name;
+    } table[] = {
+        {2, fake::serve(kOk + "<h1>Norvale Basic</h1>\n"), "Norvale Basic"},
+        {3, fake::serve(kOk + "<h1>Kestrin Sensor</h1>\n"), "Kestrin Sensor"},
+        {4, fake::serve(kOk + "kestrin sensor\nnorvale basic\n"), "Norvale Basic"},
+        {5, fake::serve("HTTP/1.0 404 Not Found\r\nServer: KESTRIN SENSOR\r\n\r\n"),
+         "Kestrin Sensor"},
+        {6, fake::serve(kOk + "kestrin sensor", After::Stall), "Kestrin Sensor"},
+        {7, fake::serve(kOk + "norvale basic\n", After::Stall), "Norvale Basic"},
+        {8, fake::serve(kOk + "norvale basic\n", After::Reset), "Norvale Basic"},
+        {9, fake::serve(kOk + "<h1>Printer</h1>\n"), nullptr},
+        {10, fake::serve(std::string(100, '\n') + "norvale basic\n"), nullptr},
+        {11, flood, "Norvale Basic"},
+        {12, fake::serve("KESTR\xC4\xB0N SENSOR\n"), "Kestrin Sensor"},
+        {13, fake::silent(), nullptr},
+        {14, fake::dropping(), nullptr},
+        {15, hold(fake::serve(kOk + "norvale basic"), 300ms), "Norvale Basic"},
+        {254, fake::serve(kOk + "norvale basic\n"), "Norvale Basic"},
+    };
+    FakeLan lan;
+    std::map<std::string, std::string> expected;
+    for (const auto& row : table) {
+        lan.add(row.host, row.behaviour);
+        if (row.name != nullptr) {
+            expected[std::string(kLan) + "." + std::to_string(row.host)] = row.name;
+        }
+    }
+    const auto arrivals = sweep(lan);
+    EXPECT_EQ(devices(arrivals), expected);
+    ASSERT_FALSE(arrivals.empty());
+    EXPECT_EQ(arrivals.back().record.Msg, discovery::kScanComplete);
+    EXPECT_TRUE(arrivals.back().record.IP.empty());
+    EXPECT_EQ(lan.requestSeenBy(2), "GET / HTTP/1.0\r\nHost: 127.0.0.2\r\n\r\n");
+}
+
+TEST(Sweep, ReportsNorvaleAtOnceButWaitsOutAKestrinReply) {
+    FakeLan lan;
+    lan.add(20, fake::serve(kOk + "norvale basic\n", After::Stall));
+    lan.add(21, fake::serve(kOk + "kestrin sensor\n", After::Stall));
+    const auto start = Clock::now();
+    const auto arrivals = sweep(lan);
+    std::map<std::string, Clock::duration> after;
+    for (const auto& a : arrivals) {
+        after[a.record.IP] = a.at - start;
+    }
+    // The Norvale reply cannot change any more; the Kestrin one could until its deadline.
+    EXPECT_LT(after.at("127.0.0.20"), 500ms);
+    EXPECT_GE(after.at("127.0.0.21"), 1000ms);
+}
+
+TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
+    FakeLan lan;
+    lan.add(0, fake::serve(kOk + "norvale basic\n"));
+    lan.add(255, fake::serve(kOk + "norvale basic\n"));
+    for (int host = 1; host <= 254; ++host) {
+        lan.add(host, hold(fake::serve(kOk), 40ms));
+    }
+    const auto arrivals = sweep(lan);
+    EXPECT_TRUE(devices(arrivals).empty()) << ".0 and .255 must never be probed";
+    const std::vector<int> order = lan.acceptOrder();
+    ASSERT_EQ(order.size(), 254u);
+    EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 254u);
+    EXPECT_EQ(*std::min_element(order.begin(), order.end()), 1);
+    EXPECT_EQ(*std::max_element(order.begin(), order.end()), 254);
+    // Slots are taken in ascending order: the first fifty probes are hosts 1 to 50.
+    std::set<int> firstFifty;
+    for (int host = 1; host <= 50; ++host) {
+        firstFifty.insert(host);
+    }
+    EXPECT_EQ(std::set<int>(order.begin(), order.begin() + 50), firstFifty);
+    EXPECT_EQ(lan.maxOpen(), discovery::kMaxParallelProbes);
+}
+
+TEST(Sweep, CompletionComesLastEvenWhenTheLastProbeFindsADevice) {
+    FakeLan lan;
+    lan.add(1, fake::serve(kOk + "kestrin sensor\n"));
+    lan.add(254, hold(fake::serve(kOk + "norvale basic\n"), 300ms));
+    const auto arrivals = sweep(lan);
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_EQ(arrivals[1].record.IP, "127.0.0.254");
+    EXPECT_EQ(arrivals[2].record.Msg, discovery::kScanComplete);
+}
+
+TEST(Sweep, TwoSweepsRunSideBySideAndEachCompletes) {
+    FakeLan slowLan;
+    slowLan.add(30, hold(fake::serve(kOk + "norvale basic\n"), 600ms));
+    FakeLan quickLan;
+    quickLan.add(10, fake::serve(kOk + "kestrin sensor\n"));
+    ResultsChannel channel;
+    std::thread slow([&] { discovery::sweepSubnet(kLan, channel, slowLan.port()); });
+    std::thread quick([&] { discovery::sweepSubnet(kLan, channel, quickLan.port()); });
+    const auto arrivals = receiveUntilComplete(channel, 2);
+    slow.join();
+    quick.join();
+    // The quick sweep is not held up by the slow one that started before it.
+    ASSERT_EQ(arrivals.size(), 4u);
+    EXPECT_EQ(arrivals[0].record.IP, "127.0.0.10");
+    EXPECT_EQ(arrivals[1].record.Msg, discovery::kScanComplete);
+    EXPECT_EQ(arrivals[2].record.IP, "127.0.0.30");
+    EXPECT_EQ(arrivals[3].record.Msg, discovery::kScanComplete);
+}
+
+TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
+    // 49 hosts hold their slots until their deadline; all other hosts refuse, so the
+    // sweep has a single slot left for 205 hosts. The device at .254 must still be
+    // reached long before any of the holding hosts is given up.
+    FakeLan lan;
+    for (int host = 1; host <= 49; ++host) {
+        lan.add(host, fake::serve("", After::Stall));
+    }
+    lan.add(254, fake::serve(kOk + "norvale basic\n"));
+    const auto start = Clock::now();
+    const auto arrivals = sweep(lan);
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_EQ(arrivals[0].record.IP, "127.0.0.254");
+    EXPECT_LT(arrivals[0].at - start, 900ms);
+    EXPECT_GE(arrivals[1].at - start, 1000ms);
+}
+
+TEST(Sweep, GivesUpASilentHostOneSecondAfterConnecting) {
+    FakeLan lan;
+    lan.add(40, fake::silent());
+    const auto start = Clock::now();
+    sweep(lan);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 1000ms);
+    EXPECT_LT(took, 1500ms);
+}
+
+TEST(Sweep, GivesUpADroppedConnectAfter800Milliseconds) {
+    FakeLan lan;
+    lan.add(41, fake::dropping());
+    const auto start = Clock::now();
+    sweep(lan);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 800ms);
+    EXPECT_LT(took, 1000ms) << "longer than the connect limit";
+}
+
+TEST(Sweep, LeavesNoDescriptorOpen) {
+    const int baseline = fake::openDescriptorCount();
+    {
+        FakeLan lan;
+        lan.add(1, fake::serve(kOk + "norvale basic\n", After::Stall));
+        lan.add(2, fake::serve(kOk + "kestrin sensor\n", After::Reset));
+        lan.add(3, fake::silent());
+        lan.add(4, fake::serve(kOk + "nothing here\n"));
+        const int withLan = fake::openDescriptorCount();
+        sweep(lan);
+        sweep(lan);
+        EXPECT_EQ(fake::openDescriptorCount(), withLan);
+    }
+    EXPECT_EQ(fake::openDescriptorCount(), baseline);
+}
+
+TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
+    const auto run = fake::runInNetworkNamespace({}, [] {
+        FakeLan lan(discovery::kDevicePort);
+        lan.add(7, fake::serve(kOk + "<h1>Norvale Basic</h1>\n"));
+        lan.add(9, fake::serve(kOk + "<h1>Kestrin Sensor</h1>\n"));
+        ResultsChannel channel;
+        std::thread sweeper([&] { discovery::scanNetwork(kLan, channel); });
+        std::string out;
+        for (const auto& a : receiveUntilComplete(channel)) {
+            out += a.record.IP + "|" + a.record.Name + "|" + a.record.Msg + "\n";
+        }
+        sweeper.join();
+        return out;
+    });
+    if (!run.ran) {
+        GTEST_SKIP() << run.why;
+    }
+    const std::set<std::string> expected = {"127.0.0.7|Norvale Basic|\n127.0.0.9|Kestrin Sensor|\n",
+                                            "127.0.0.9|Kestrin Sensor|\n127.0.0.7|Norvale Basic|\n"};
+    ASSERT_GT(run.output.size(), 0u);
+    const auto last = run.output.rfind("||Scan complete.\n");
+    ASSERT_NE(last, std::string::npos) << run.output;
+    EXPECT_EQ(last + std::string("||Scan complete.\n").size(), run.output.size());
+    EXPECT_TRUE(expected.count(run.output.substr(0, last))) << run.output;
+}

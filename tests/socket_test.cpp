@@ -1,0 +1,72 @@
+// The socket layer: strict address literals, and connecting through name resolution.
+#include "fakelan.h"
+#include "netns.h"
+#include "socket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+using namespace std::chrono_literals;
+
+TEST(ParseIPv4Literal, AcceptsOnlyStrictDottedDecimal) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } table[] = {
+        {"192.168.1.23", true}, {"0.0.0.0", true},     {"255.255.255.255", true},
+        {"10.0.0.254", true},   {"192.168.010.5", false}, {"01.2.3.4", false},
+        {"1.2.3", false},       {"1.2.3.4.5", false},  {"256.1.1.1", false},
+        {"1.2.3.4 ", false},    {" 1.2.3.4", false},   {"1..2.3", false},
+        {"1.2.3.", false},      {"", false},           {"0x7f.0.0.1", false},
+        {"1.2.3.1000", false},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(discovery::parseIPv4Literal(row.text).has_value(), row.accepted) << row.text;
+    }
+    const auto address = discovery::parseIPv4Literal("192.168.1.23");
+    ASSERT_TRUE(address);
+    EXPECT_EQ(ntohl(address->s_addr), 0xC0A80117u);
+}
+
+TEST(ConnectTcp, ResolvesTextThatIsNotALiteral) {
+    fake::FakeLan lan;
+    lan.add(8, fake::serve("hello\n"));
+    // Not a strict literal, so it goes through the resolver, which reads 010 as octal 8.
+    auto connection = discovery::connectTcp("127.0.0.010", lan.port(), 800ms);
+    EXPECT_FALSE(connection.error) << connection.error.message();
+    EXPECT_TRUE(connection.fd);
+}
+
+TEST(ConnectTcp, AbandonsAResolutionThatOutlastsTheLimit) {
+    // A private namespace whose only name server is a local socket that never answers.
+    const auto run = fake::runInNetworkNamespace(
+        {"mount --make-rprivate /", "echo 'nameserver 127.0.0.1' > /tmp/nf-resolv.conf",
+         "mount --bind /tmp/nf-resolv.conf /etc/resolv.conf"},
+        [] {
+            const discovery::Fd blackHole(::socket(AF_INET, SOCK_DGRAM, 0));
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(53);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(blackHole.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            const auto start = std::chrono::steady_clock::now();
+            const auto connection = discovery::connectTcp("device.invalid", 80, 800ms);
+            const auto took = std::chrono::steady_clock::now() - start;
+            return std::to_string(connection.error == std::errc::timed_out) + " " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        });
+    if (!run.ran) {
+        GTEST_SKIP() << run.why;
+    }
+    int timedOut = 0;
+    long ms = 0;
+    std::sscanf(run.output.c_str(), "%d %ld", &timedOut, &ms);
+    EXPECT_EQ(timedOut, 1) << run.output;
+    EXPECT_GE(ms, 790) << "given up before the limit";
+    EXPECT_LT(ms, 1'300) << "the lookup held the connect past its limit";
+}

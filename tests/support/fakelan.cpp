@@ -1,0 +1,252 @@
+// The fake LAN: one listener per host on 127.0.0.N, one thread per served connection.
+#include "fakelan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fake {
+namespace {
+
+using discovery::Fd;
+
+sockaddr_in loopbackAddress(int number, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl((127u << 24) | static_cast<std::uint32_t>(number));
+    return address;
+}
+
+Fd listenOn(int number, std::uint16_t port, int backlog) {
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in address = loopbackAddress(number, port);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.get(), backlog) != 0) {
+        throw std::runtime_error("fake LAN: cannot listen on 127.0.0." + std::to_string(number) +
+                                 ": " + std::to_string(errno));
+    }
+    return fd;
+}
+
+// Completes one connection to a listener of backlog 0, which fills its accept queue.
+Fd fillAcceptQueue(int number, std::uint16_t port) {
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address = loopbackAddress(number, port);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("fake LAN: cannot fill the accept queue");
+    }
+    return fd;
+}
+
+void sendAllBlocking(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return; // the prober went away
+        }
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+} // namespace
+
+Host serve(std::string reply, After after) {
+    Host host;
+    host.kind = Kind::Serve;
+    host.reply = std::move(reply);
+    host.after = after;
+    return host;
+}
+
+Host silent() {
+    Host host;
+    host.kind = Kind::Silent;
+    return host;
+}
+
+Host dropping() {
+    Host host;
+    host.kind = Kind::Drop;
+    return host;
+}
+
+std::uint16_t freePort() {
+    Fd fd = listenOn(1, 0, 1);
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+int openDescriptorCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count - 1; // the directory iterator's own descriptor
+}
+
+FakeLan::FakeLan(std::uint16_t port) : lanPort(port == 0 ? freePort() : port) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("fake LAN: pipe");
+    }
+    stopRead = Fd(pipeFds[0]);
+    stopWrite = Fd(pipeFds[1]);
+}
+
+FakeLan::~FakeLan() {
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(stopWrite.get(), &byte, 1);
+    if (acceptor.joinable()) {
+        acceptor.join();
+    }
+    std::vector<std::thread> running;
+    {
+        std::lock_guard lock(mutex);
+        running.swap(handlers);
+    }
+    for (auto& handler : running) {
+        handler.join();
+    }
+}
+
+void FakeLan::add(int number, const Host& host) {
+    switch (host.kind) {
+    case Kind::Refuse:
+        return;
+    case Kind::Drop:
+        listeners.push_back(
+            std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, 0)}));
+        fillers.push_back(fillAcceptQueue(number, lanPort));
+        return;
+    case Kind::Silent:
+        listeners.push_back(
+            std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, 4096)}));
+        return;
+    case Kind::Serve:
+        listeners.push_back(
+            std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, 4096)}));
+        if (!started) {
+            started = true;
+            acceptor = std::thread([this] { acceptLoop(); });
+        }
+        return;
+    }
+}
+
+std::vector<int> FakeLan::acceptOrder() const {
+    std::lock_guard lock(mutex);
+    return order;
+}
+
+std::string FakeLan::requestSeenBy(int number) const {
+    std::lock_guard lock(mutex);
+    const auto found = requests.find(number);
+    return found == requests.end() ? std::string() : found->second;
+}
+
+// Waits for events on fd; false when the LAN is shutting down or the time ran out.
+bool FakeLan::waitStop(int fd, short events, std::chrono::milliseconds timeout) const {
+    pollfd fds[2] = {{fd, events, 0}, {stopRead.get(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(timeout.count()));
+    return ready > 0 && fds[1].revents == 0;
+}
+
+void FakeLan::acceptLoop() {
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<Listener*> serving;
+        for (const auto& listener : listeners) {
+            if (listener->host.kind == Kind::Serve) {
+                fds.push_back({listener->fd.get(), POLLIN, 0});
+                serving.push_back(listener.get());
+            }
+        }
+        fds.push_back({stopRead.get(), POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) {
+            return;
+        }
+        if (fds.back().revents != 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < serving.size(); ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            Fd connection(::accept4(serving[i]->fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection) {
+                continue;
+            }
+            const int now = ++open;
+            int peak = peakOpen.load();
+            while (now > peak && !peakOpen.compare_exchange_weak(peak, now)) {
+            }
+            std::lock_guard lock(mutex);
+            order.push_back(serving[i]->number);
+            handlers.emplace_back([this, host = serving[i]->host, number = serving[i]->number,
+                                   fd = std::move(connection)]() mutable {
+                serveConnection(host, number, std::move(fd));
+            });
+        }
+    }
+}
+
+void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
+    const int fd = connection.get();
+    // Read the request (up to its blank line) before answering, as a web server does.
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && waitStop(fd, POLLIN, 1500ms)) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    {
+        std::lock_guard lock(mutex);
+        requests.emplace(number, request);
+    }
+    if (host.hold.count() > 0) {
+        waitStop(stopRead.get(), 0, host.hold);
+    }
+    sendAllBlocking(fd, host.reply);
+    if (host.floodLines > 0) {
+        std::string line(host.floodLineBytes - 1, 'x');
+        line += '\n';
+        for (int i = 0; i < host.floodLines; ++i) {
+            sendAllBlocking(fd, line);
+        }
+    }
+    switch (host.after) {
+    case After::Close:
+        break;
+    case After::Stall:
+        // Stay silent until the prober hangs up (or the LAN shuts down).
+        while (waitStop(fd, POLLIN, 10'000ms) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+        break;
+    case After::Reset: {
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        break;
+    }
+    }
+    --open;
+}
+
+} // namespace fake

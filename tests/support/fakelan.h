@@ -1,0 +1,99 @@
+// A fake LAN on 127.0.0.1-254: hosts that refuse, drop SYNs, stay silent, answer or flood.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "socket.h"
+
+namespace fake {
+
+using namespace std::chrono_literals;
+
+enum class Kind {
+    Refuse, // nothing listens: the connect is refused at once
+    Drop,   // a listener whose accept queue is full: every SYN is dropped
+    Silent, // the handshake completes, then nothing is ever sent
+    Serve,  // accepts, sends reply, then does what `after` says
+};
+
+enum class After {
+    Close, // closes the connection
+    Stall, // keeps it open and silent until the peer closes
+    Reset, // aborts it with a TCP reset
+};
+
+struct Host {
+    Kind kind = Kind::Refuse;
+    std::string reply;
+    After after = After::Close;
+    std::chrono::milliseconds hold{0}; // wait this long after accepting before replying
+    int floodLines = 0;                // then stream this many lines ...
+    std::size_t floodLineBytes = 0;    // ... of this many bytes each, LF included
+};
+
+Host serve(std::string reply, After after = After::Close);
+Host silent();
+Host dropping();
+
+class FakeLan {
+public:
+    // A fresh free port when port is 0.
+    explicit FakeLan(std::uint16_t port = 0);
+    ~FakeLan();
+    FakeLan(const FakeLan&) = delete;
+    FakeLan& operator=(const FakeLan&) = delete;
+
+    std::uint16_t port() const { return lanPort; }
+
+    // Puts host 127.0.0.<number> on the LAN; every host not added refuses.
+    void add(int number, const Host& host);
+
+    // Connections served at once, at most, since the start.
+    int maxOpen() const { return peakOpen.load(); }
+    // Host numbers in the order their connections were accepted.
+    std::vector<int> acceptOrder() const;
+    // The bytes the first connection to a host sent before the host replied.
+    std::string requestSeenBy(int number) const;
+
+private:
+    struct Listener {
+        int number;
+        Host host;
+        discovery::Fd fd;
+    };
+
+    void acceptLoop();
+    void serveConnection(const Host& host, int number, discovery::Fd connection);
+    bool waitStop(int fd, short events, std::chrono::milliseconds timeout) const;
+
+    std::uint16_t lanPort;
+    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<discovery::Fd> fillers; // keep the accept queues of dropping hosts full
+    discovery::Fd stopRead;
+    discovery::Fd stopWrite;
+    std::thread acceptor;
+    bool started = false;
+
+    mutable std::mutex mutex;
+    std::vector<std::thread> handlers;
+    std::vector<int> order;
+    std::map<int, std::string> requests;
+    std::atomic<int> open{0};
+    std::atomic<int> peakOpen{0};
+};
+
+// A free TCP port on 127.0.0.1 at the time of the call.
+std::uint16_t freePort();
+
+// Descriptors open in this process.
+int openDescriptorCount();
+
+} // namespace fake

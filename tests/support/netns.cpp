@@ -1,0 +1,89 @@
+// Forks a child into a new network namespace and collects what it reports through a pipe.
+#include "netns.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "socket.h"
+
+namespace fake {
+namespace {
+
+constexpr int kNoNamespace = 77;
+constexpr int kSetupFailed = 78;
+
+bool bringLoopbackUp() {
+    const discovery::Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    if (::ioctl(fd.get(), SIOCGIFFLAGS, &request) != 0) {
+        return false;
+    }
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    return ::ioctl(fd.get(), SIOCSIFFLAGS, &request) == 0;
+}
+
+} // namespace
+
+NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
+                                   const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return {false, "pipe failed", {}};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
+            ::_exit(kNoNamespace);
+        }
+        if (!bringLoopbackUp()) {
+            ::_exit(kSetupFailed);
+        }
+        for (const std::string& command : setup) {
+            if (std::system(command.c_str()) != 0) {
+                ::_exit(kSetupFailed);
+            }
+        }
+        const std::string output = body();
+        std::size_t done = 0;
+        while (done < output.size()) {
+            const ssize_t n = ::write(fds[1], output.data() + done, output.size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) {
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
+        return {false, "cannot create a network namespace here (needs root)", {}};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {false, "the namespace could not be set up (is iproute2 installed?)", {}};
+    }
+    return {true, {}, output};
+}
+
+} // namespace fake

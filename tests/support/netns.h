@@ -1,0 +1,22 @@
+// Runs a piece of a test in a private network namespace of its own, in a child process.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+struct NamespaceRun {
+    bool ran = false;       // false: no namespace could be made here (not root)
+    std::string why;        // why it did not run
+    std::string output;     // what body returned
+};
+
+// Forks, moves the child into new network and mount namespaces with loopback up, runs each
+// shell command of setup there, then body, and hands body's text back to the parent.
+NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
+                                   const std::function<std::string()>& body);
+
+} // namespace fake
