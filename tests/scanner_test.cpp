@@ -3,9 +3,8 @@
 #include "netns.h"
 #include "scanner.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <thread>
@@ -135,7 +134,7 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
     lan.add(0, fake::serve(kOk + "norvale basic\n"));
     lan.add(255, fake::serve(kOk + "norvale basic\n"));
     for (int host = 1; host <= 254; ++host) {
-        lan.add(host, hold(fake::serve(kOk), 40ms));
+        lan.add(host, hold(fake::serve(kOk), 250ms));
     }
     const auto arrivals = sweep(lan);
     EXPECT_TRUE(devices(arrivals).empty()) << ".0 and .255 must never be probed";
@@ -195,8 +194,9 @@ TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
     const auto arrivals = sweep(lan);
     ASSERT_EQ(arrivals.size(), 2u);
     EXPECT_EQ(arrivals[0].record.IP, "127.0.0.254");
-    EXPECT_LT(arrivals[0].at - start, 900ms);
-    EXPECT_GE(arrivals[1].at - start, 1000ms);
+    // Before the first holding host could have been given up.
+    EXPECT_LT(arrivals[0].at - start, discovery::kExchangeLimit);
+    EXPECT_GE(arrivals[1].at - start, discovery::kExchangeLimit);
 }
 
 TEST(Sweep, GivesUpASilentHostOneSecondAfterConnecting) {
@@ -252,8 +252,9 @@ TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
     if (!run.ran) {
         GTEST_SKIP() << run.why;
     }
-    const std::set<std::string> expected = {"127.0.0.7|Norvale Basic|\n127.0.0.9|Kestrin Sensor|\n",
-                                            "127.0.0.9|Kestrin Sensor|\n127.0.0.7|Norvale Basic|\n"};
+    const std::set<std::string> expected = {
+        "127.0.0.7|Norvale Basic|\n127.0.0.9|Kestrin Sensor|\n",
+        "127.0.0.9|Kestrin Sensor|\n127.0.0.7|Norvale Basic|\n"};
     ASSERT_GT(run.output.size(), 0u);
     const auto last = run.output.rfind("||Scan complete.\n");
     ASSERT_NE(last, std::string::npos) << run.output;

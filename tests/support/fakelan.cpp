@@ -2,13 +2,12 @@
 #include "fakelan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <stdexcept>
-
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,7 +92,8 @@ std::uint16_t freePort() {
 
 int openDescriptorCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count - 1; // the directory iterator's own descriptor
@@ -125,26 +125,20 @@ FakeLan::~FakeLan() {
 }
 
 void FakeLan::add(int number, const Host& host) {
-    switch (host.kind) {
-    case Kind::Refuse:
+    if (host.kind == Kind::Refuse) {
         return;
-    case Kind::Drop:
-        listeners.push_back(
-            std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, 0)}));
+    }
+    const int backlog = host.kind == Kind::Drop ? 0 : 4096;
+    auto listener =
+        std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, backlog)});
+    if (host.kind == Kind::Drop) {
         fillers.push_back(fillAcceptQueue(number, lanPort));
-        return;
-    case Kind::Silent:
-        listeners.push_back(
-            std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, 4096)}));
-        return;
-    case Kind::Serve:
-        listeners.push_back(
-            std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, 4096)}));
-        if (!started) {
-            started = true;
-            acceptor = std::thread([this] { acceptLoop(); });
-        }
-        return;
+    }
+    std::lock_guard lock(mutex);
+    listeners.push_back(std::move(listener));
+    if (host.kind == Kind::Serve && !started) {
+        started = true;
+        acceptor = std::thread([this] { acceptLoop(); });
     }
 }
 
@@ -170,10 +164,13 @@ void FakeLan::acceptLoop() {
     for (;;) {
         std::vector<pollfd> fds;
         std::vector<Listener*> serving;
-        for (const auto& listener : listeners) {
-            if (listener->host.kind == Kind::Serve) {
-                fds.push_back({listener->fd.get(), POLLIN, 0});
-                serving.push_back(listener.get());
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& listener : listeners) {
+                if (listener->host.kind == Kind::Serve) {
+                    fds.push_back({listener->fd.get(), POLLIN, 0});
+                    serving.push_back(listener.get());
+                }
             }
         }
         fds.push_back({stopRead.get(), POLLIN, 0});

@@ -1,0 +1,192 @@
+// Times whole sweeps against fake LANs on loopback and prints wall time, CPU time and
+// peak memory for each against the floor the probe limits set.
+//
+//   sweep_bench            run every case
+//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood)
+//
+// Each sweep runs in a child process of its own (this program with --sweep), so its CPU
+// time and peak memory are the engine's alone and not the fake LAN's.
+#include "fakelan.h"
+#include "scanner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kLan = "127.0.0";
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The child: one sweep, timed from its start until the completion record was taken.
+int runSweep(const char* port) {
+    const long baseline = residentKilobytes();
+    ResultsChannel channel;
+    int devices = 0;
+    const auto start = Clock::now();
+    std::thread sweeper([&] {
+        discovery::sweepSubnet(kLan, channel, static_cast<std::uint16_t>(std::atoi(port)));
+    });
+    for (;;) {
+        const auto record = channel.receive();
+        if (!record || record->Msg == discovery::kScanComplete) {
+            break;
+        }
+        ++devices;
+    }
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    sweeper.join();
+    std::printf("%.1f %ld %d\n", wall, baseline, devices);
+    return 0;
+}
+
+struct Measured {
+    double wallMs = 0;
+    double cpuMs = 0;
+    long growthKb = 0;
+    int devices = 0;
+};
+
+Measured measure(const char* self, std::uint16_t port) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const std::string portText = std::to_string(port);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(self, self, "--sweep", portText.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[256] = {};
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < sizeof buffer - 1 &&
+           (n = ::read(out[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    Measured m;
+    long baseline = 0;
+    std::sscanf(buffer, "%lf %ld %d", &m.wallMs, &baseline, &m.devices);
+    const auto ms = [](timeval t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    m.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    m.growthKb = usage.ru_maxrss - baseline;
+    return m;
+}
+
+double timeCommand(const std::string& command) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) {
+        return -1;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Case {
+    const char* name;
+    const char* hosts;
+    double floorMs; // 0: no floor, only reported
+    std::function<void(fake::FakeLan&)> build;
+};
+
+const std::string kNorvalePage = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                 "<html><title>Norvale Basic</title></html>\r\n";
+
+std::vector<Case> cases() {
+    return {
+        {"refuse", "254 hosts refuse", 0, [](fake::FakeLan&) {}},
+        {"drop", "254 hosts drop every SYN", 6 * 800.0,
+         [](fake::FakeLan& lan) {
+             for (int h = 1; h <= 254; ++h) {
+                 lan.add(h, fake::dropping());
+             }
+         }},
+        {"silent", "254 hosts accept, then stay silent", 6 * 1000.0,
+         [](fake::FakeLan& lan) {
+             for (int h = 1; h <= 254; ++h) {
+                 lan.add(h, fake::silent());
+             }
+         }},
+        {"answer", "254 Norvale devices answer at once", 0,
+         [](fake::FakeLan& lan) {
+             for (int h = 1; h <= 254; ++h) {
+                 lan.add(h, fake::serve(kNorvalePage));
+             }
+         }},
+        {"flood", "50 hosts stream 100 lines of 65,535 bytes", 0,
+         [](fake::FakeLan& lan) {
+             for (int h = 1; h <= 50; ++h) {
+                 fake::Host host = fake::serve("HTTP/1.0 200 OK\r\n");
+                 host.floodLines = 100;
+                 host.floodLineBytes = 65'535;
+                 lan.add(h, host);
+             }
+         }},
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--sweep") == 0) {
+        return runSweep(argv[2]);
+    }
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    std::printf("%-7s %-42s %10s %10s %8s %9s %12s %8s\n", "case", "fake LAN", "wall ms",
+                "floor ms", "over", "CPU ms", "RSS growth", "devices");
+    for (const Case& c : cases()) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) {
+            continue;
+        }
+        fake::FakeLan lan;
+        c.build(lan);
+        const Measured m = measure("/proc/self/exe", lan.port());
+        char over[32] = "-";
+        char floorText[32] = "-";
+        if (c.floorMs > 0) {
+            std::snprintf(over, sizeof over, "%+.2f%%", (m.wallMs / c.floorMs - 1) * 100);
+            std::snprintf(floorText, sizeof floorText, "%.0f", c.floorMs);
+        }
+        std::printf("%-7s %-42s %10.1f %10s %8s %9.1f %9.1f MB %8d\n", c.name, c.hosts, m.wallMs,
+                    floorText, over, m.cpuMs, static_cast<double>(m.growthKb) / 1024.0, m.devices);
+        std::fflush(stdout);
+        if (std::strcmp(c.name, "refuse") == 0 && std::system("command -v nmap >/dev/null") == 0) {
+            const std::string nmap = "nmap -sT -Pn -n -p" + std::to_string(lan.port()) + " " +
+                                     kLan + ".1-254 >/dev/null";
+            std::printf("%-7s %-42s %10.1f   (nmap -sT -Pn -n on the same hosts and port)\n", "",
+                        "", timeCommand(nmap));
+        }
+    }
+    return 0;
+}

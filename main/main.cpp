@@ -1,0 +1,6 @@
+// The program's entry: hands over to the window layer, which never returns.
+#include "application.h"
+
+int main(int argc, char** argv) {
+    runFinder(argc, argv);
+}

@@ -1,0 +1,76 @@
+// Builds the window's widgets and layout, and starts a sweep for each valid press.
+#include "mainwindow.h"
+
+#include "helpmenu.h"
+#include "resultslist.h"
+#include "resultspresenter.h"
+#include "subnetentry.h"
+#include "subnetvalidator.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kContentSize(500, 450);
+
+}
+
+MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidget* parent)
+    : QMainWindow(parent), startSweep(std::move(starter)) {
+    setWindowTitle(QStringLiteral("Norvale Finder"));
+    setMenuBar(buildHelpMenuBar(this));
+
+    entry = new SubnetEntry;
+    entry->setObjectName(QStringLiteral("subnetEntry"));
+    entry->setText(initialSubnet);
+    entry->attachValidator(validateSubnet);
+
+    results = new ResultsList;
+
+    scanBtn = new QPushButton(tr("Scan Subnet"));
+    scanBtn->setObjectName(QStringLiteral("scanBtn"));
+    scanBtn->setAutoDefault(false);
+    scanBtn->setDefault(false);
+    scanBtn->setFocusPolicy(Qt::StrongFocus); // pressable with Space on every platform
+    connect(scanBtn, &QPushButton::clicked, this, &MainWindow::onScanTapped);
+
+    auto* label = new QLabel(tr("Enter Subnet (e.g., 192.168.1):"));
+    label->setObjectName(QStringLiteral("subnetLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setBuddy(entry);
+    entry->setAccessibleName(label->text());
+
+    // The top box takes the height its widgets need; the list fills the rest.
+    auto* top = new QVBoxLayout;
+    top->addWidget(label);
+    top->addWidget(entry);
+    top->addWidget(scanBtn);
+
+    auto* content = new QWidget;
+    auto* border = new QVBoxLayout(content);
+    border->addLayout(top, 0);
+    border->addWidget(results, 1);
+    setCentralWidget(content);
+    setTabOrder(entry, scanBtn);
+
+    content->resize(kContentSize);
+    resize(kContentSize +
+           QSize(0, menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
+}
+
+void MainWindow::onScanTapped() {
+    // A press takes focus from the entry, so an invalid prefix shows its error border now.
+    scanBtn->setFocus(Qt::OtherFocusReason);
+    if (entry->validate()) {
+        return;
+    }
+    results->clearRows();
+    presentResult(ScanResult{{}, {}, "Scanning..."}, results);
+    startSweep(canonicalSubnet(entry->text()).toStdString());
+}

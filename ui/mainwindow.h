@@ -1,0 +1,33 @@
+// The main window: prefix entry, scan button and results list.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+class QPushButton;
+class ResultsList;
+class SubnetEntry;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Starts one sweep of the given prefix as a task of its own and returns at once.
+    using SweepStarter = std::function<void(const std::string& subnet)>;
+
+    MainWindow(const QString& initialSubnet, SweepStarter startSweep, QWidget* parent = nullptr);
+
+    SubnetEntry* subnetEntry() const { return entry; }
+    QPushButton* scanButton() const { return scanBtn; }
+    ResultsList* resultsList() const { return results; }
+
+    // The scan button's action.
+    void onScanTapped();
+
+private:
+    SweepStarter startSweep;
+    SubnetEntry* entry;
+    ResultsList* results;
+    QPushButton* scanBtn;
+};

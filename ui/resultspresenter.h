@@ -1,0 +1,13 @@
+// Moves records from the results stream onto the window as rows.
+#pragma once
+
+#include "scanresult.h"
+
+class ResultsList;
+
+// The presenter task: takes each record from resultsChan and posts presentResult to the
+// GUI thread without waiting for it. Returns only if the channel is closed.
+void runResultsPresenter(ResultsChannel& resultsChan, ResultsList* resultsList);
+
+// On the GUI thread: a link row for a device record, a plain label for a message.
+void presentResult(const ScanResult& result, ResultsList* resultsList);

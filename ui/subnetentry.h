@@ -1,0 +1,39 @@
+// The prefix entry: judges its text on every edit and shows the verdict as a mark.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+
+class QAction;
+
+class SubnetEntry : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool textValid READ hasValidText NOTIFY validityChanged)
+
+public:
+    using Validator = std::function<std::optional<QString>(const QString&)>;
+
+    explicit SubnetEntry(QWidget* parent = nullptr);
+
+    // Attaches the validator and judges the current text at once.
+    void attachValidator(Validator validator);
+
+    // Judges the current text, refreshes the mark and border, and returns the error if any.
+    std::optional<QString> validate();
+
+    bool hasValidText() const { return valid; }
+
+signals:
+    void validityChanged(bool valid);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Validator validator;
+    QAction* mark;
+    bool valid = true;
+};
