@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the program needs, skipping what is there.
+#   Debian/Ubuntu: apt-get packages (uses sudo when not root).  macOS: Homebrew.
+set -euo pipefail
+
+if [[ $(uname -s) == Darwin ]]; then
+  command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
+  for formula in cmake qt googletest; do
+    brew list --versions "$formula" >/dev/null || brew install "$formula"
+  done
+  exit 0
+fi
+
+packages=(
+  cmake g++ make pkg-config           # build
+  qt6-base-dev qt6-base-dev-tools     # the window toolkit
+  qt6-translations-l10n               # the toolkit's own translated button texts
+  libgl-dev                           # needed by Qt's CMake files
+  libgtest-dev libgmock-dev           # tests
+  clang libclang-rt-dev               # sanitizer and fuzzer runtimes for CI
+  iproute2 util-linux                 # private network namespaces in tests
+  nmap                                # the comparison in the sweep benchmark
+)
+if [[ ${NF_WITH_PACKAGING:-0} == 1 ]]; then
+  packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""; [[ $(id -u) == 0 ]] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program optimised, and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target norvale-finder -j"$(getconf _NPROCESSORS_ONLN)"
+exec build/release/main/norvale-finder
