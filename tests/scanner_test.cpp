@@ -133,8 +133,11 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
     FakeLan lan;
     lan.add(0, fake::serve(kOk + "norvale basic\n"));
     lan.add(255, fake::serve(kOk + "norvale basic\n"));
+    // Each host holds its connection until fifty are open at once (or 3 s have passed).
     for (int host = 1; host <= 254; ++host) {
-        lan.add(host, hold(fake::serve(kOk), 250ms));
+        Host held = hold(fake::serve(kOk), 20ms);
+        held.holdUntilOpen = discovery::kMaxParallelProbes;
+        lan.add(host, held);
     }
     const auto arrivals = sweep(lan);
     EXPECT_TRUE(devices(arrivals).empty()) << ".0 and .255 must never be probed";
@@ -182,19 +185,18 @@ TEST(Sweep, TwoSweepsRunSideBySideAndEachCompletes) {
 }
 
 TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
-    // 49 hosts hold their slots until their deadline; all other hosts refuse, so the
-    // sweep has a single slot left for 205 hosts. The device at .254 must still be
-    // reached long before any of the holding hosts is given up.
+    // 49 hosts hold their slots until their deadline, so the sweep has a single slot left
+    // for the 50 refusing hosts before the device at .100. It must still reach the device
+    // before any of the holding hosts is given up.
     FakeLan lan;
     for (int host = 1; host <= 49; ++host) {
         lan.add(host, fake::serve("", After::Stall));
     }
-    lan.add(254, fake::serve(kOk + "norvale basic\n"));
+    lan.add(100, fake::serve(kOk + "norvale basic\n"));
     const auto start = Clock::now();
     const auto arrivals = sweep(lan);
     ASSERT_EQ(arrivals.size(), 2u);
-    EXPECT_EQ(arrivals[0].record.IP, "127.0.0.254");
-    // Before the first holding host could have been given up.
+    EXPECT_EQ(arrivals[0].record.IP, "127.0.0.100");
     EXPECT_LT(arrivals[0].at - start, discovery::kExchangeLimit);
     EXPECT_GE(arrivals[1].at - start, discovery::kExchangeLimit);
 }

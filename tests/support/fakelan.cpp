@@ -193,6 +193,7 @@ void FakeLan::acceptLoop() {
             while (now > peak && !peakOpen.compare_exchange_weak(peak, now)) {
             }
             std::lock_guard lock(mutex);
+            peakRaised.notify_all();
             order.push_back(serving[i]->number);
             handlers.emplace_back([this, host = serving[i]->host, number = serving[i]->number,
                                    fd = std::move(connection)]() mutable {
@@ -217,6 +218,10 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
     {
         std::lock_guard lock(mutex);
         requests.emplace(number, request);
+    }
+    if (host.holdUntilOpen > 0) {
+        std::unique_lock lock(mutex);
+        peakRaised.wait_for(lock, 3s, [&] { return peakOpen >= host.holdUntilOpen; });
     }
     if (host.hold.count() > 0) {
         waitStop(stopRead.get(), 0, host.hold);

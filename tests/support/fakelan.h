@@ -1,8 +1,11 @@
 // A fake LAN on 127.0.0.1-254: hosts that refuse, drop SYNs, stay silent, answer or flood.
 #pragma once
 
+#include "socket.h"
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "socket.h"
 
 namespace fake {
 
@@ -35,6 +36,7 @@ struct Host {
     std::string reply;
     After after = After::Close;
     std::chrono::milliseconds hold{0}; // wait this long after accepting before replying
+    int holdUntilOpen = 0;             // first wait until this many are open at once (3 s at most)
     int floodLines = 0;                // then stream this many lines ...
     std::size_t floodLineBytes = 0;    // ... of this many bytes each, LF included
 };
@@ -88,6 +90,7 @@ private:
     std::map<int, std::string> requests;
     std::atomic<int> open{0};
     std::atomic<int> peakOpen{0};
+    std::condition_variable peakRaised;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.
