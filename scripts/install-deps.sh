@@ -16,6 +16,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools     # the window toolkit
   qt6-translations-l10n               # the toolkit's own translated button texts
   libgl-dev                           # needed by Qt's CMake files
+  fonts-dejavu-core                   # a font for the window on a bare machine
   libgtest-dev libgmock-dev           # tests
   clang libclang-rt-dev               # sanitizer and fuzzer runtimes for CI
   iproute2 util-linux                 # private network namespaces in tests

@@ -1,11 +1,49 @@
-// Builds the Help menu; its dialogs open over the window.
+// Builds the Help menu and the texts of its two dialogs.
 #include "helpmenu.h"
 
+#include "infopanel.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 
-QMenuBar* buildHelpMenuBar(QWidget* window) {
+namespace {
+
+QString instructionsText() {
+    return QStringLiteral("This application is designed to find %1 devices connected to your "
+                          "LAN.\n\nIMPORTANT: The computer running this app must be in the same "
+                          "network segment (subnet) as the Norvales. If they are on different "
+                          "VLANs or subnets, the scanner will not be able to reach them.")
+        .arg(QLatin1String(kMakerAddress));
+}
+
+QString aboutText() {
+    return QStringLiteral("Norvale Finder\nVersion: %1\n\nFinds devices from %2")
+        .arg(QStringLiteral(NF_VERSION), QLatin1String(kMakerAddress));
+}
+
+} // namespace
+
+QMenuBar* buildHelpMenuBar(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
     QMenu* helpMenu = bar->addMenu(QObject::tr("Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
+
+    // Roles are set on purpose: on macOS the About item moves to the application menu,
+    // and nothing else may be moved by its text.
+    QAction* instructions = helpMenu->addAction(QStringLiteral("Instructions"));
+    instructions->setObjectName(QStringLiteral("instructionsAction"));
+    instructions->setMenuRole(QAction::NoRole);
+    QObject::connect(instructions, &QAction::triggered, window, [window] {
+        InfoPanel::show(window->centralWidget(), QStringLiteral("How to use"), instructionsText());
+    });
+
+    QAction* about = helpMenu->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("aboutAction"));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, window, [window] {
+        InfoPanel::show(window->centralWidget(), QStringLiteral("About"), aboutText());
+    });
     return bar;
 }

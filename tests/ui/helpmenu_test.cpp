@@ -1,0 +1,162 @@
+// The Help menu and its in-window dialogs, on the offscreen platform.
+#include "fakelan.h"
+#include "finder.h"
+#include "helpmenu.h"
+#include "infopanel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+const QString kInstructions = QStringLiteral(
+    "This application is designed to find norvale.example devices connected to your LAN.\n"
+    "\n"
+    "IMPORTANT: The computer running this app must be in the same network segment (subnet) as "
+    "the Norvales. If they are on different VLANs or subnets, the scanner will not be able to "
+    "reach them.");
+
+const QString kAbout = QStringLiteral("Norvale Finder\n"
+                                      "Version: 1.0\n"
+                                      "\n"
+                                      "Finds devices from norvale.example");
+
+QList<InfoPanel*> openPanels(const MainWindow& window) {
+    return window.findChildren<InfoPanel*>();
+}
+
+QAction* helpAction(const MainWindow& window, const char* name) {
+    return window.findChild<QAction*>(QLatin1String(name));
+}
+
+} // namespace
+
+class HelpMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuHoldsInstructionsThenAbout() {
+        Finder finder(fake::freePort());
+        const QList<QAction*> top = finder.window.menuBar()->actions();
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(top[0]->text(), QStringLiteral("Help"));
+        const QList<QAction*> items = top[0]->menu()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), QStringLiteral("Instructions"));
+        QCOMPARE(items[1]->text(), QStringLiteral("About"));
+        QCOMPARE(items[0]->menuRole(), QAction::NoRole);
+        QCOMPARE(items[1]->menuRole(), QAction::AboutRole);
+        for (QAction* item : items) {
+            QVERIFY(item->shortcut().isEmpty());
+            QVERIFY(item->isEnabled());
+        }
+    }
+
+    void dialogsShowTheirExactTexts_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Instructions") << "instructionsAction"
+                                      << "How to use" << kInstructions;
+        QTest::newRow("About") << "aboutAction"
+                               << "About" << kAbout;
+    }
+    void dialogsShowTheirExactTexts() {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        Finder finder(fake::freePort());
+        helpAction(finder.window, qPrintable(action))->trigger();
+        const auto panels = openPanels(finder.window);
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels[0]->title(), title);
+        QCOMPARE(panels[0]->message(), message);
+        QCOMPARE(panels[0]->okButton()->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+        QCOMPARE(panels[0]->parentWidget(), finder.window.centralWidget());
+        QVERIFY(panels[0]->okButton()->icon().isNull());
+    }
+
+    void aboutTwiceStacksTwoThatCloseOneAtATime() {
+        Finder finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        QAction* about = helpAction(finder.window, "aboutAction");
+        about->trigger();
+        about->trigger();
+        QList<InfoPanel*> panels = openPanels(finder.window);
+        QCOMPARE(panels.size(), 2);
+        InfoPanel* top = panels[1];
+        QTest::mouseClick(top->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(openPanels(finder.window).size(), 1);
+        InfoPanel* remaining = openPanels(finder.window).value(0);
+        QVERIFY(remaining && remaining != top);
+        // Keyboard: Tab reaches the button, Space presses it.
+        remaining->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), remaining->okButton());
+        QTest::keyClick(remaining->okButton(), Qt::Key_Space);
+        QTRY_COMPARE(openPanels(finder.window).size(), 0);
+    }
+
+    void escapeReturnAndClicksOutsideLeaveItOpen() {
+        Finder finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        helpAction(finder.window, "instructionsAction")->trigger();
+        InfoPanel* panel = openPanels(finder.window).value(0);
+        QVERIFY(panel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        panel->okButton()->setFocus();
+        QTest::keyClick(panel->okButton(), Qt::Key_Escape);
+        QTest::keyClick(panel->okButton(), Qt::Key_Return);
+        QTest::keyClick(panel->okButton(), Qt::Key_Enter);
+        // A click on the shade where the scan button lies beneath it.
+        QPushButton* scan = finder.window.scanButton();
+        const QPoint onScan =
+            panel->mapFrom(&finder.window, scan->mapTo(&finder.window, scan->rect().center()));
+        QVERIFY(!panel->panel()->geometry().contains(onScan));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, onScan);
+        QCoreApplication::processEvents();
+        QCOMPARE(openPanels(finder.window).size(), 1);
+        QVERIFY(finder.subnets.empty());
+        QCOMPARE(finder.results()->rowCount(), 0);
+    }
+
+    void widthFollowsTheLongestLineWithinItsCaps() {
+        Finder finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        QCOMPARE(finder.window.width(), 500);
+        helpAction(finder.window, "instructionsAction")->trigger();
+        InfoPanel* instructions = openPanels(finder.window).value(0);
+        QCOMPARE(instructions->panel()->width(), 450); // nine tenths of the window
+        finder.window.resize(1000, 600);
+        QTRY_COMPARE(instructions->panel()->width(), InfoPanel::kMaxWidth);
+        QCOMPARE(instructions->geometry(), finder.window.centralWidget()->rect());
+        const QRect frame = instructions->panel()->geometry();
+        QVERIFY(qAbs(frame.center().x() - instructions->rect().center().x()) <= 1);
+        QVERIFY(qAbs(frame.center().y() - instructions->rect().center().y()) <= 1);
+
+        helpAction(finder.window, "aboutAction")->trigger();
+        InfoPanel* about = openPanels(finder.window).value(1);
+        const int aboutWidth = about->panel()->width();
+        QVERIFY(aboutWidth < 450);
+        const QFontMetrics metrics = about->fontMetrics();
+        QVERIFY(aboutWidth >
+                metrics.horizontalAdvance(QStringLiteral("Finds devices from norvale.example")));
+    }
+
+    void rowsKeepArrivingBehindADialog() {
+        fake::FakeLan lan;
+        lan.add(6, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        Finder finder(lan.port());
+        finder.press();
+        helpAction(finder.window, "aboutAction")->trigger();
+        QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
+        QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.6 - Norvale Basic"));
+        QCOMPARE(openPanels(finder.window).size(), 1);
+    }
+};
+
+QTEST_MAIN(HelpMenuTest)
+#include "helpmenu_test.moc"

@@ -1,0 +1,45 @@
+// An information dialog drawn inside the window: a shade over the content with a panel
+// holding a bold title, a centred message and one OK button, which alone closes it.
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class InfoPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // Shows a new panel over host (the window's content); it deletes itself when closed.
+    static InfoPanel* show(QWidget* host, const QString& title, const QString& message);
+
+    QString title() const;
+    QString message() const;
+    QPushButton* okButton() const { return ok; }
+    QFrame* panel() const { return frame; }
+
+    // Width of the panel for a message in a window of the given width: the longest line,
+    // capped at 600 and at nine tenths of the window.
+    int panelWidthFor(int windowWidth) const;
+
+    static constexpr int kMaxWidth = 600;
+    static constexpr double kMaxWindowShare = 0.9;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    InfoPanel(QWidget* host, const QString& title, const QString& message);
+    void place();
+
+    QFrame* frame;
+    QLabel* titleLabel;
+    QLabel* messageLabel;
+    QPushButton* ok;
+};
