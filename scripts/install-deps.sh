@@ -5,7 +5,7 @@ set -euo pipefail
 
 if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
-  for formula in cmake qt googletest; do
+  for formula in cmake qt googletest librsvg; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0

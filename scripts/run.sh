@@ -3,6 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+if [[ $(uname -s) == Darwin ]]; then
+  cmake --preset release -DCMAKE_PREFIX_PATH="$(brew --prefix qt)" >/dev/null
+  cmake --build --preset release --target norvale-finder -j"$(sysctl -n hw.ncpu)"
+  exec open -W "build/release/main/Norvale Finder.app"
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target norvale-finder -j"$(getconf _NPROCESSORS_ONLN)"
 exec build/release/main/norvale-finder

@@ -16,6 +16,7 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
     loadToolkitTranslations(app);
 
     // Lives until the process ends; sweeps and the presenter hold references to it.

@@ -1,0 +1,27 @@
+# Fills the macOS bundle's Info.plist template the way the build does and checks the keys
+# a Mac needs: run with cmake -DSOURCE_DIR=... -DVERSION=... -DOUT=... -P this-file.
+include("${SOURCE_DIR}/packaging/macos/InfoPlist.cmake")
+set(PROJECT_VERSION "${VERSION}")
+nf_configure_info_plist("${SOURCE_DIR}/packaging/macos/Info.plist.in" "${OUT}" "Norvale Finder")
+file(READ "${OUT}" plist)
+
+function(expect_key key value_regex)
+  if(NOT plist MATCHES "<key>${key}</key>[ \t\r\n]*${value_regex}")
+    message(FATAL_ERROR "Info.plist: ${key} is missing or not ${value_regex}")
+  endif()
+endfunction()
+
+expect_key(NSLocalNetworkUsageDescription "<string>[^<]*local network[^<]*</string>")
+expect_key(CFBundleShortVersionString "<string>${VERSION}</string>")
+expect_key(CFBundleVersion "<string>${VERSION}</string>")
+expect_key(CFBundleName "<string>Norvale Finder</string>")
+expect_key(CFBundleIdentifier "<string>example\\.norvale\\.[A-Za-z]+</string>")
+expect_key(CFBundleExecutable "<string>Norvale Finder</string>")
+expect_key(CFBundleIconFile "<string>[^<]+\\.icns</string>")
+expect_key(NSHighResolutionCapable "<true/>")
+expect_key(LSMinimumSystemVersion "<string>[0-9]+\\.[0-9]+</string>")
+expect_key(LSApplicationCategoryType "<string>public\\.app-category\\.utilities</string>")
+if(plist MATCHES "@[A-Z_]+@")
+  message(FATAL_ERROR "Info.plist: a placeholder was left unfilled: ${CMAKE_MATCH_0}")
+endif()
+message(STATUS "Info.plist is complete: ${OUT}")
