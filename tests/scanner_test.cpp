@@ -201,24 +201,28 @@ TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
     EXPECT_GE(arrivals[1].at - start, discovery::kExchangeLimit);
 }
 
-TEST(Sweep, GivesUpASilentHostOneSecondAfterConnecting) {
-    FakeLan lan;
-    lan.add(40, fake::silent());
-    const auto start = Clock::now();
-    sweep(lan);
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, 1000ms);
-    EXPECT_LT(took, 1500ms);
-}
-
-TEST(Sweep, GivesUpADroppedConnectAfter800Milliseconds) {
-    FakeLan lan;
-    lan.add(41, fake::dropping());
-    const auto start = Clock::now();
-    sweep(lan);
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, 800ms);
-    EXPECT_LT(took, 1000ms) << "longer than the connect limit";
+TEST(Sweep, GivesUpAHostThatNeverAnswersAtItsLimit) {
+    // A sweep whose only live host never answers lasts as long as that host is allowed.
+    const struct {
+        const char* what;
+        Host host;
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds below;
+    } table[] = {
+        // Dropped SYNs: the connect limit; the first SYN retransmission is at 1 s.
+        {"every SYN dropped", fake::dropping(), discovery::kConnectLimit, 1000ms},
+        // Connected, then silent: the exchange deadline after connecting.
+        {"connected, then silent", fake::silent(), discovery::kExchangeLimit, 1500ms},
+    };
+    for (const auto& row : table) {
+        FakeLan lan;
+        lan.add(40, row.host);
+        const auto start = Clock::now();
+        sweep(lan);
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, row.atLeast) << row.what;
+        EXPECT_LT(took, row.below) << row.what;
+    }
 }
 
 TEST(Sweep, LeavesNoDescriptorOpen) {
