@@ -3,13 +3,15 @@
 #include "netns.h"
 #include "socket.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
-
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -18,12 +20,14 @@ TEST(ParseIPv4Literal, AcceptsOnlyStrictDottedDecimal) {
         const char* text;
         bool accepted;
     } table[] = {
-        {"192.168.1.23", true}, {"0.0.0.0", true},     {"255.255.255.255", true},
-        {"10.0.0.254", true},   {"192.168.010.5", false}, {"01.2.3.4", false},
-        {"1.2.3", false},       {"1.2.3.4.5", false},  {"256.1.1.1", false},
-        {"1.2.3.4 ", false},    {" 1.2.3.4", false},   {"1..2.3", false},
-        {"1.2.3.", false},      {"", false},           {"0x7f.0.0.1", false},
-        {"1.2.3.1000", false},
+        {"192.168.1.23", true},    {"0.0.0.0", true},
+        {"255.255.255.255", true}, {"10.0.0.254", true},
+        {"192.168.010.5", false},  {"01.2.3.4", false},
+        {"1.2.3", false},          {"1.2.3.4.5", false},
+        {"256.1.1.1", false},      {"1.2.3.4 ", false},
+        {" 1.2.3.4", false},       {"1..2.3", false},
+        {"1.2.3.", false},         {"", false},
+        {"0x7f.0.0.1", false},     {"1.2.3.1000", false},
     };
     for (const auto& row : table) {
         EXPECT_EQ(discovery::parseIPv4Literal(row.text).has_value(), row.accepted) << row.text;
@@ -58,7 +62,8 @@ TEST(ConnectTcp, AbandonsAResolutionThatOutlastsTheLimit) {
             const auto connection = discovery::connectTcp("device.invalid", 80, 800ms);
             const auto took = std::chrono::steady_clock::now() - start;
             return std::to_string(connection.error == std::errc::timed_out) + " " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+                   std::to_string(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
         });
     if (!run.ran) {
         GTEST_SKIP() << run.why;
@@ -69,4 +74,38 @@ TEST(ConnectTcp, AbandonsAResolutionThatOutlastsTheLimit) {
     EXPECT_EQ(timedOut, 1) << run.output;
     EXPECT_GE(ms, 790) << "given up before the limit";
     EXPECT_LT(ms, 1'300) << "the lookup held the connect past its limit";
+}
+
+TEST(ReceiveSome, InterruptionsDoNotExtendTheDeadline) {
+    // A signal every 20 ms interrupts the wait; a wait that restarted with a fresh timeout
+    // after each one would never end.
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const discovery::Fd quiet(pair[0]);
+    const discovery::Fd peer(pair[1]);
+
+    std::atomic<bool> done{false};
+    const pthread_t reader = ::pthread_self();
+    std::thread interrupter([&] {
+        while (!done) {
+            ::pthread_kill(reader, SIGUSR1);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    char buffer[16];
+    const auto got = discovery::receiveSome(quiet.get(), buffer, start + 300ms);
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    interrupter.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+
+    EXPECT_EQ(got.error, std::errc::timed_out);
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 600ms);
 }
