@@ -1,7 +1,7 @@
 // Times whole sweeps against fake LANs on loopback and prints wall time, CPU time and
 // peak memory for each against the floor the probe limits set.
 //
-//   sweep_bench            run every case
+//   sweep_bench            run every case (the quick ones five times: median run shown)
 //   sweep_bench CASE...    run the named cases (refuse drop silent answer flood)
 //
 // Each sweep runs in a child process of its own (this program with --sweep), so its CPU
@@ -171,7 +171,15 @@ int main(int argc, char** argv) {
         }
         fake::FakeLan lan;
         c.build(lan);
-        const Measured m = measure("/proc/self/exe", lan.port());
+        // Quick cases run five times and report the median run; the slow ones run once.
+        const int runs = c.floorMs > 0 ? 1 : 5;
+        std::vector<Measured> all;
+        for (int run = 0; run < runs; ++run) {
+            all.push_back(measure("/proc/self/exe", lan.port()));
+        }
+        std::sort(all.begin(), all.end(),
+                  [](const Measured& a, const Measured& b) { return a.wallMs < b.wallMs; });
+        const Measured m = all[all.size() / 2];
         char over[32] = "-";
         char floorText[32] = "-";
         if (c.floorMs > 0) {
