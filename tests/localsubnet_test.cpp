@@ -6,9 +6,10 @@
 
 TEST(GetDefaultSubnet, FallsBackWithoutARoute) {
     const auto run = fake::runInNetworkNamespace({}, [] { return discovery::getDefaultSubnet(); });
-    if (!run.ran) {
+    if (run.unavailable) {
         GTEST_SKIP() << run.why;
     }
+    ASSERT_TRUE(run.ran) << run.why;
     EXPECT_EQ(run.output, "192.168.1");
 }
 
@@ -19,8 +20,9 @@ TEST(GetDefaultSubnet, TakesThePrefixOfTheRoutedAddress) {
         {"ip link add nfveth0 type veth peer name nfveth1", "ip addr add 10.9.8.7/24 dev nfveth0",
          "ip link set nfveth0 up", "ip link set nfveth1 up", "ip route add default dev nfveth0"},
         [] { return discovery::getDefaultSubnet(); });
-    if (!run.ran) {
+    if (run.unavailable) {
         GTEST_SKIP() << run.why;
     }
+    ASSERT_TRUE(run.ran) << run.why;
     EXPECT_EQ(run.output, "10.9.8");
 }

@@ -255,9 +255,10 @@ TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
         sweeper.join();
         return out;
     });
-    if (!run.ran) {
+    if (run.unavailable) {
         GTEST_SKIP() << run.why;
     }
+    ASSERT_TRUE(run.ran) << run.why;
     const std::set<std::string> expected = {
         "127.0.0.7|Norvale Basic|\n127.0.0.9|Kestrin Sensor|\n",
         "127.0.0.9|Kestrin Sensor|\n127.0.0.7|Norvale Basic|\n"};

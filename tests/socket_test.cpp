@@ -65,9 +65,10 @@ TEST(ConnectTcp, AbandonsAResolutionThatOutlastsTheLimit) {
                    std::to_string(
                        std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
         });
-    if (!run.ran) {
+    if (run.unavailable) {
         GTEST_SKIP() << run.why;
     }
+    ASSERT_TRUE(run.ran) << run.why;
     int timedOut = 0;
     long ms = 0;
     std::sscanf(run.output.c_str(), "%d %ld", &timedOut, &ms);

@@ -1,10 +1,11 @@
 // Forks a child into a new network namespace and collects what it reports through a pipe.
 #include "netns.h"
 
+#include "socket.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
 #include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
@@ -12,8 +13,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "socket.h"
 
 namespace fake {
 namespace {
@@ -38,7 +37,7 @@ NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
                                    const std::function<std::string()>& body) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return {false, "pipe failed", {}};
+        return {false, false, "pipe failed", {}};
     }
     const pid_t child = ::fork();
     if (child == 0) {
@@ -47,14 +46,21 @@ NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
             ::_exit(kNoNamespace);
         }
         if (!bringLoopbackUp()) {
+            constexpr char message[] = "bringing loopback up";
+            [[maybe_unused]] const auto n = ::write(fds[1], message, sizeof message - 1);
             ::_exit(kSetupFailed);
         }
+        std::string output;
         for (const std::string& command : setup) {
             if (std::system(command.c_str()) != 0) {
-                ::_exit(kSetupFailed);
+                output = command;
+                break;
             }
         }
-        const std::string output = body();
+        const bool setUp = output.empty();
+        if (setUp) {
+            output = body();
+        }
         std::size_t done = 0;
         while (done < output.size()) {
             const ssize_t n = ::write(fds[1], output.data() + done, output.size() - done);
@@ -63,7 +69,7 @@ NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
             }
             done += static_cast<std::size_t>(n);
         }
-        ::_exit(0);
+        ::_exit(setUp ? 0 : kSetupFailed);
     }
     ::close(fds[1]);
     std::string output;
@@ -78,12 +84,15 @@ NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
-        return {false, "cannot create a network namespace here (needs root)", {}};
+        return {false, true, "cannot create a network namespace here (needs root)", {}};
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kSetupFailed) {
+        return {false, true, "setting up the namespace failed at: " + output, {}};
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {false, "the namespace could not be set up (is iproute2 installed?)", {}};
+        return {false, false, "the child in the namespace did not finish", {}};
     }
-    return {true, {}, output};
+    return {true, false, {}, output};
 }
 
 } // namespace fake

@@ -9,9 +9,10 @@
 namespace fake {
 
 struct NamespaceRun {
-    bool ran = false;       // false: no namespace could be made here (not root)
-    std::string why;        // why it did not run
-    std::string output;     // what body returned
+    bool ran = false;         // body ran to its end
+    bool unavailable = false; // no namespace could be made or set up here (not root, ...)
+    std::string why;          // why it did not run
+    std::string output;       // what body returned
 };
 
 // Forks, moves the child into new network and mount namespaces with loopback up, runs each
