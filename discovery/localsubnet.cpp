@@ -3,11 +3,10 @@
 
 #include "socket.h"
 
-#include <array>
-#include <vector>
-
 #include <arpa/inet.h>
+#include <array>
 #include <sys/socket.h>
+#include <vector>
 
 namespace discovery {
 namespace {

@@ -9,7 +9,9 @@ namespace {
 constexpr char kOtherCharacter = '\xFF';
 constexpr std::size_t kMaxLineContent = kMaxLineBytes - 1;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at text[pos], or 0 if the byte there starts none.
 // Overlong forms, surrogates and values past U+10FFFF are invalid.
@@ -84,7 +86,9 @@ std::size_t foldForMarkerSearch(std::string& text) {
     return out;
 }
 
-ReplyScanner::ReplyScanner() { line.reserve(kInitialLineBuffer); }
+ReplyScanner::ReplyScanner() {
+    line.reserve(kInitialLineBuffer);
+}
 
 void ReplyScanner::feed(std::string_view chunk) {
     while (!done() && !chunk.empty()) {

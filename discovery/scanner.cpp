@@ -19,8 +19,7 @@ namespace {
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
 
 // Runs a release when the scope it guards is left, whichever way.
-template <typename F>
-class ScopeExit {
+template <typename F> class ScopeExit {
 public:
     explicit ScopeExit(F f) : release(std::move(f)) {}
     ScopeExit(const ScopeExit&) = delete;

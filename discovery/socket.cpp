@@ -5,17 +5,16 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <utility>
-#include <vector>
-
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace discovery {
 namespace {
@@ -26,9 +25,13 @@ constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kSendFlags = 0; // SO_NOSIGPIPE is set on the socket instead
 #endif
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 
-std::error_code timedOut() { return std::make_error_code(std::errc::timed_out); }
+std::error_code timedOut() {
+    return std::make_error_code(std::errc::timed_out);
+}
 
 // Milliseconds left until the deadline, rounded up so poll never wakes early.
 int millisecondsLeft(Deadline deadline) {
@@ -156,8 +159,7 @@ std::optional<in_addr> parseIPv4Literal(std::string_view text) {
             }
             text.remove_prefix(1);
         }
-        const auto digits =
-            std::min(text.size(), text.find_first_not_of("0123456789"));
+        const auto digits = std::min(text.size(), text.find_first_not_of("0123456789"));
         if (digits == 0 || digits > 3 || (digits > 1 && text.front() == '0')) {
             return std::nullopt;
         }
@@ -208,9 +210,9 @@ Connection connectTcp(const std::string& host, std::uint16_t port,
     } else {
         addresses = resolveIPv4(host, deadline);
         if (addresses.empty()) {
-            return {Fd(), Clock::now() >= deadline ? timedOut()
-                                                  : std::make_error_code(
-                                                        std::errc::address_not_available)};
+            return {Fd(), Clock::now() >= deadline
+                              ? timedOut()
+                              : std::make_error_code(std::errc::address_not_available)};
         }
     }
     std::error_code error;

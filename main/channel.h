@@ -7,8 +7,7 @@
 #include <optional>
 #include <utility>
 
-template <typename T>
-class Channel {
+template <typename T> class Channel {
 public:
     Channel() = default;
     Channel(const Channel&) = delete;

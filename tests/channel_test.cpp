@@ -1,10 +1,9 @@
 // The unbuffered channel: a send waits for its receiver, many senders, and closing.
 #include "channel.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 #include <vector>

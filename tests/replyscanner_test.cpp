@@ -3,7 +3,6 @@
 #include "replyscanner.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -36,7 +35,9 @@ struct Case {
     const char* expected;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 const std::string kHead = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
 
@@ -44,8 +45,7 @@ std::vector<Case> cases() {
     return {
         {"plain Norvale page", kHead + "<h1>Norvale Basic</h1>\r\n", "Norvale Basic"},
         {"plain Kestrin page", kHead + "<title>Kestrin Sensor</title>\n", "Kestrin Sensor"},
-        {"both markers, Kestrin first", kHead + "kestrin sensor\nnorvale basic\n",
-         "Norvale Basic"},
+        {"both markers, Kestrin first", kHead + "kestrin sensor\nnorvale basic\n", "Norvale Basic"},
         {"both markers on one line", kHead + "Kestrin Sensor / Norvale Basic\n", "Norvale Basic"},
         {"capitals", kHead + "NORVALE BASIC\n", "Norvale Basic"},
         {"marker in a header", "HTTP/1.0 404 Not Found\r\nServer: Kestrin Sensor\r\n\r\n",
@@ -57,8 +57,8 @@ std::vector<Case> cases() {
         {"marker on line 101", lines(100) + "norvale basic\n", ""},
         {"empty lines count", std::string(99, '\n') + "kestrin sensor\n", "Kestrin Sensor"},
         {"empty lines count, line 101", std::string(100, '\n') + "kestrin sensor\n", ""},
-        {"longest line, then marker",
-         kHead + std::string(kLongest, 'a') + "\nnorvale basic\n", "Norvale Basic"},
+        {"longest line, then marker", kHead + std::string(kLongest, 'a') + "\nnorvale basic\n",
+         "Norvale Basic"},
         {"longest line with CR, then marker",
          kHead + std::string(kLongest - 1, 'a') + "\r\nnorvale basic\n", "Norvale Basic"},
         {"overlong line, then marker", kHead + std::string(kLongest + 1, 'a') + "\nnorvale basic\n",
@@ -70,12 +70,24 @@ std::vector<Case> cases() {
         {"marker ends the longest line", std::string(kLongest - 13, 'a') + "norvale basic\n",
          "Norvale Basic"},
         {"dotted capital I", kHead + "KESTR\xC4\xB0N SENSOR\n", "Kestrin Sensor"},
-        {"Kelvin sign", kHead + "\xE2\x84\xAA" "estrin sensor\n", "Kestrin Sensor"},
-        {"both special letters", "NORVALE BAS\xC4\xB0" "C\n", "Norvale Basic"},
+        {"Kelvin sign",
+         kHead + "\xE2\x84\xAA"
+                 "estrin sensor\n",
+         "Kestrin Sensor"},
+        {"both special letters",
+         "NORVALE BAS\xC4\xB0"
+         "C\n",
+         "Norvale Basic"},
         {"invalid byte inside the marker", kHead + "norvale\xFF basic\n", ""},
         {"invalid bytes around the marker", "\xFF\xC4norvale basic\xE2\x84\n", "Norvale Basic"},
-        {"truncated sequence before the marker", "\xE2\x84" "kestrin sensor\n", "Kestrin Sensor"},
-        {"overlong encoding of a letter", "norvale \xC1\xA2" "asic\n", ""},
+        {"truncated sequence before the marker",
+         "\xE2\x84"
+         "kestrin sensor\n",
+         "Kestrin Sensor"},
+        {"overlong encoding of a letter",
+         "norvale \xC1\xA2"
+         "asic\n",
+         ""},
         {"other non-ASCII letters stay apart", "norval\xC3\x89 basic\n", ""},
         {"marker split across lines", kHead + "norvale\r\nbasic\r\n", ""},
         {"marker split by a lone CR", "norvale\rbasic\n", ""},

@@ -67,7 +67,8 @@ std::string referenceDeviceName(std::string_view reply) {
     while (start < reply.size() && linesRead < kMaxLines) {
         const std::size_t lf = reply.find('\n', start);
         const bool terminated = lf != std::string_view::npos;
-        std::string_view line = reply.substr(start, terminated ? lf - start : std::string_view::npos);
+        std::string_view line =
+            reply.substr(start, terminated ? lf - start : std::string_view::npos);
         if (line.size() + 1 > kMaxLineBytes) {
             break; // too long even for the buffer: lost, and the reading ends
         }
