@@ -18,7 +18,7 @@ packages=(
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
   libgtest-dev libgmock-dev           # tests
-  clang libclang-rt-dev               # sanitizer and fuzzer runtimes for CI
+  clang libclang-rt-dev clang-format  # sanitizer and fuzzer runtimes, the format check
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )
