@@ -10,6 +10,7 @@
 #include "translations.h"
 
 #include <QApplication>
+#include <system_error>
 #include <thread>
 
 void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
@@ -23,7 +24,11 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
     static ResultsChannel resultsChan;
     MainWindow w(
         QString::fromStdString(discovery::getDefaultSubnet()), [](const std::string& subnet) {
-            std::thread([subnet] { discovery::scanNetwork(subnet, resultsChan); }).detach();
+            try {
+                std::thread([subnet] { discovery::scanNetwork(subnet, resultsChan); }).detach();
+            } catch (const std::system_error&) {
+                // The system has no thread to spare: this press starts no sweep.
+            }
         });
     std::thread(runResultsPresenter, std::ref(resultsChan), w.resultsList()).detach();
     const QuitOnSignals quitOnSignals;
