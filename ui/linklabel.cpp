@@ -2,6 +2,8 @@
 // assistive technology (as links named by their text).
 #include "linklabel.h"
 
+#include "plainlabel.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDesktopServices>
@@ -61,11 +63,8 @@ void installAccessibilityOnce() {
 LinkLabel::LinkLabel(const QString& text, const QUrl& url, QWidget* parent)
     : QLabel(parent), target(url) {
     installAccessibilityOnce();
-    setTextFormat(Qt::PlainText);
+    makePlainLabel(this);
     setText(text);
-    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    setWordWrap(false);
-    setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     applyLinkColour();

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "helpmenu.h"
+#include "plainlabel.h"
 #include "resultslist.h"
 #include "resultspresenter.h"
 #include "subnetentry.h"
@@ -37,12 +38,8 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     scanBtn->setFocusPolicy(Qt::StrongFocus); // pressable with Space on every platform
     connect(scanBtn, &QPushButton::clicked, this, &MainWindow::onScanTapped);
 
-    auto* label = new QLabel(tr("Enter Subnet (e.g., 192.168.1):"));
+    QLabel* label = newPlainLabel(tr("Enter Subnet (e.g., 192.168.1):"));
     label->setObjectName(QStringLiteral("subnetLabel"));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    label->setWordWrap(false);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setBuddy(entry);
     entry->setAccessibleName(label->text());
 

@@ -2,6 +2,7 @@
 #include "resultspresenter.h"
 
 #include "linklabel.h"
+#include "plainlabel.h"
 #include "resultslist.h"
 
 #include <QLabel>
@@ -26,12 +27,7 @@ void presentResult(const ScanResult& result, ResultsList* resultsList) {
             QStringLiteral("[+] %1 - %2").arg(ip, QString::fromStdString(result.Name));
         row = new LinkLabel(text, QUrl(QStringLiteral("http://") + ip, QUrl::StrictMode));
     } else {
-        auto* label = new QLabel;
-        label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromStdString(result.Msg));
-        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        label->setWordWrap(false);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        QLabel* label = newPlainLabel(QString::fromStdString(result.Msg));
         label->setMinimumHeight(
             label->fontMetrics().height()); // an empty message still makes a row
         row = label;

@@ -1,0 +1,12 @@
+// The one way this program shows data in a label: plain text, never rich text.
+#pragma once
+
+class QLabel;
+class QString;
+
+// Sets label to show its text as plain text, aligned to the leading edge, unwrapped and
+// not selectable.
+void makePlainLabel(QLabel* label);
+
+// A new plain label with text, ready to be placed in a layout.
+QLabel* newPlainLabel(const QString& text);
