@@ -1,7 +1,8 @@
 // Measures the window: time from process start until the window is first painted, CPU
-// used while idle afterwards, and, with 254 devices answering at once, the longest stretch
-// the GUI thread is kept busy while the rows arrive and the time from the press until
-// "Scan complete." against the engine alone on the same fake LAN.
+// used while idle afterwards, and, with 254 devices answering at once, for one press and
+// for 20 presses 0.2 s apart: the longest GUI stall while the rows arrive and the time
+// until the last "Scan complete." against the engine alone on the same fake LAN; then the
+// memory that 5,080 rows take and how fast SIGTERM acts in the thick of 20 presses.
 //
 //   window_bench startup   (the program's own start-up path; prints, then ends)
 //   window_bench rows
@@ -9,18 +10,20 @@
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
 #include "application.h"
 #include "fakelan.h"
-#include "mainwindow.h"
+#include "finder.h"
 #include "quitsignals.h"
 #include "resultslist.h"
+#include "resultsmodel.h"
 #include "resultspresenter.h"
 #include "scanner.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QLabel>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -96,18 +99,124 @@ public:
 const std::string kPage = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
                           "<html><title>Norvale Basic</title></html>\r\n";
 
-double engineAlone(std::uint16_t port) {
+constexpr auto kPressGap = 200ms;
+constexpr int kManyPresses = 20;
+constexpr int kRuns = 5;
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double worstOf(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
+long residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// The engine alone: sweeps started kPressGap apart, every record taken at once; the time
+// from the first start until the last completion record was taken.
+double engineAlone(std::uint16_t port, int sweeps) {
     ResultsChannel channel;
     const auto start = Clock::now();
-    std::thread sweeper([&] { discovery::sweepSubnet("127.0.0", channel, port); });
-    while (auto record = channel.receive()) {
-        if (record->Msg == discovery::kScanComplete) {
-            break;
+    std::vector<std::thread> sweepers;
+    std::thread starter([&] {
+        for (int i = 0; i < sweeps; ++i) {
+            std::this_thread::sleep_until(start + i * kPressGap);
+            sweepers.emplace_back([&] { discovery::sweepSubnet("127.0.0", channel, port); });
+        }
+    });
+    for (int completions = 0; completions < sweeps;) {
+        if (channel.receive()->Msg == discovery::kScanComplete) {
+            ++completions;
         }
     }
     const double took = msSince(start);
-    sweeper.join();
+    starter.join();
+    for (auto& sweeper : sweepers) {
+        sweeper.join();
+    }
     return took;
+}
+
+// Ticks every millisecond on the GUI thread and keeps the longest gap between two ticks:
+// any stretch in which the GUI thread could not run its timers shows as a gap.
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            const auto now = Clock::now();
+            longest =
+                std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        });
+    }
+    void start() {
+        longest = 0;
+        last = Clock::now();
+        timer.start(1);
+    }
+    double stop() {
+        timer.stop();
+        return longest;
+    }
+
+private:
+    QTimer timer;
+    Clock::time_point last;
+    double longest = 0;
+};
+
+struct Round {
+    double longestStallMs = 0;
+    double lastCompletionMs = 0;
+};
+
+// Presses Scan `presses` times, kPressGap apart, and runs the GUI loop until every sweep's
+// completion row has been appended.
+Round pressAndWait(Finder& finder, int presses) {
+    ResultsModel* model = finder.window().resultsList()->resultsBox();
+    int completions = 0;
+    QEventLoop loop;
+    const auto connection = QObject::connect(
+        model, &QAbstractItemModel::rowsInserted, &loop, [&](const QModelIndex&, int first, int) {
+            if (model->text(first) == QLatin1String(discovery::kScanComplete)) {
+                if (++completions == presses) {
+                    loop.quit();
+                }
+            }
+        });
+    StallMeter stalls;
+    stalls.start();
+    const auto start = Clock::now();
+    for (int i = 0; i < presses; ++i) {
+        QTimer::singleShot(i * kPressGap, &loop,
+                           [&finder] { finder.window().scanButton()->click(); });
+    }
+    loop.exec();
+    Round round{stalls.stop(), msSince(start)};
+    QObject::disconnect(connection);
+    return round;
+}
+
+void report(const char* what, const std::vector<double>& window, const std::vector<double>& engine,
+            const std::vector<double>& stalls) {
+    std::printf("%s, %d runs (median, worst):\n", what, kRuns);
+    std::printf("  engine alone, first start to last completion record: %7.1f ms, %7.1f ms\n",
+                medianOf(engine), worstOf(engine));
+    std::printf("  window, first press to last \"Scan complete.\" row:   %7.1f ms, %7.1f ms"
+                "  (%.2fx the engine)\n",
+                medianOf(window), worstOf(window), medianOf(window) / medianOf(engine));
+    std::printf("  longest GUI stall (gap between 1 ms timer ticks):    %7.1f ms, %7.1f ms\n",
+                medianOf(stalls), worstOf(stalls));
+    std::fflush(stdout);
 }
 
 int rows(int argc, char** argv) {
@@ -115,73 +224,53 @@ int rows(int argc, char** argv) {
     for (int host = 1; host <= kHosts; ++host) {
         lan.add(host, fake::serve(kPage));
     }
-    std::vector<double> engineRuns;
-    for (int i = 0; i < 5; ++i) {
-        engineRuns.push_back(engineAlone(lan.port()));
-    }
-
     QApplication app(argc, argv);
-    static ResultsChannel channel;
-    std::vector<std::thread> sweeps;
-    MainWindow window(QStringLiteral("127.0.0"), [&](const std::string& subnet) {
-        sweeps.emplace_back(
-            [subnet, port = lan.port()] { discovery::sweepSubnet(subnet, channel, port); });
-    });
-    std::thread(runResultsPresenter, std::ref(channel), window.resultsList()).detach();
-    window.show();
+    Finder finder(QStringLiteral("127.0.0"), lan.port());
+    finder.window().show();
+    ResultsList* list = finder.window().resultsList();
 
-    // The longest time the GUI thread spent between waking up and waiting again.
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    Clock::time_point awake = Clock::now();
-    double longestBusy = 0;
-    bool measuring = false;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { awake = Clock::now(); });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        if (measuring) {
-            longestBusy = std::max(longestBusy, msSince(awake));
+    for (const int presses : {1, kManyPresses}) {
+        std::vector<double> engine;
+        std::vector<double> window;
+        std::vector<double> stalls;
+        for (int run = 0; run < kRuns; ++run) {
+            engine.push_back(engineAlone(lan.port(), presses));
+            const Round round = pressAndWait(finder, presses);
+            window.push_back(round.lastCompletionMs);
+            stalls.push_back(round.longestStallMs);
         }
-    });
-
-    std::vector<double> pressRuns;
-    std::vector<double> busyRuns;
-    for (int run = 0; run < 5; ++run) {
-        longestBusy = 0;
-        measuring = true;
-        const auto start = Clock::now();
-        window.scanButton()->click();
-        auto* results = window.resultsList();
-        const auto complete = [&] {
-            const int n = results->rowCount();
-            auto* last = n > 0 ? qobject_cast<QLabel*>(results->row(n - 1)) : nullptr;
-            return last && last->text() == QLatin1String("Scan complete.");
-        };
-        while (!complete()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        pressRuns.push_back(msSince(start));
-        busyRuns.push_back(longestBusy);
-        measuring = false;
-        if (results->rowCount() != kHosts + 2) {
-            std::printf("run %d: %d rows, expected %d\n", run, results->rowCount(), kHosts + 2);
-            return 1;
-        }
-        sweeps.back().join();
+        const std::string what = std::to_string(presses) + (presses == 1 ? " press" : " presses") +
+                                 ", 254 devices answering each";
+        report(what.c_str(), window, engine, stalls);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("254 devices answering at once, 5 runs each (median, worst):\n");
-    std::printf("  engine alone, sweep start to completion record: %.1f ms, %.1f ms\n",
-                median(engineRuns), *std::max_element(engineRuns.begin(), engineRuns.end()));
-    std::printf("  window, press to \"Scan complete.\" row:          %.1f ms, %.1f ms  (%.2fx the "
-                "engine)\n",
-                median(pressRuns), *std::max_element(pressRuns.begin(), pressRuns.end()),
-                median(pressRuns) / median(engineRuns));
-    std::printf("  longest stretch the GUI thread was busy:         %.1f ms, %.1f ms\n",
-                median(busyRuns), *std::max_element(busyRuns.begin(), busyRuns.end()));
-    std::printf("  rows in the list: %d (Scanning..., 254 devices, Scan complete.)\n",
-                window.resultsList()->rowCount());
+
+    // 5,080 rows on screen at once, as 20 sweeps' worth of devices would give.
+    list->clearRows();
+    const long before = residentMegabytes();
+    for (int i = 0; i < kManyPresses * kHosts; ++i) {
+        presentResult(ScanResult{"127.0.0." + std::to_string(i % kHosts + 1), "Norvale Basic", ""},
+                      list);
+    }
+    QCoreApplication::processEvents();
+    list->viewport()->repaint();
+    std::printf("resident memory with %d rows on screen: %ld MB (%ld MB before the rows)\n",
+                list->rowCount(), residentMegabytes(), before);
+    std::fflush(stdout);
+
+    // SIGTERM in the thick of 20 presses: the time until the GUI loop has returned.
+    const QuitOnSignals quitOnSignals;
+    list->clearRows();
+    for (int i = 0; i < kManyPresses; ++i) {
+        QTimer::singleShot(i * kPressGap, list,
+                           [&finder] { finder.window().scanButton()->click(); });
+    }
+    Clock::time_point sent;
+    QTimer::singleShot(kManyPresses * kPressGap - 50ms, list, [&sent] {
+        sent = Clock::now();
+        ::kill(::getpid(), SIGTERM);
+    });
+    QApplication::exec();
+    std::printf("SIGTERM during 20 presses: the GUI loop returned %.1f ms later\n", msSince(sent));
     std::fflush(stdout);
     endProcess(0);
 }

@@ -17,6 +17,7 @@ packages=(
   qt6-translations-l10n               # the toolkit's own translated button texts
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
+  xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus
   libgtest-dev libgmock-dev           # tests
   clang libclang-rt-dev clang-format  # sanitizer and fuzzer runtimes, the format check
   iproute2 util-linux                 # private network namespaces in tests

@@ -2,16 +2,15 @@
 // presenter, then the GUI loop on the main thread.
 #include "application.h"
 
+#include "finder.h"
 #include "localsubnet.h"
-#include "mainwindow.h"
 #include "quitsignals.h"
-#include "resultspresenter.h"
-#include "scanner.h"
 #include "translations.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <memory>
 #include <system_error>
-#include <thread>
 
 void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
     QApplication app(argc, argv);
@@ -20,19 +19,18 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
     QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
     loadToolkitTranslations(app);
 
-    // Lives until the process ends; sweeps and the presenter hold references to it.
-    static ResultsChannel resultsChan;
-    MainWindow w(
-        QString::fromStdString(discovery::getDefaultSubnet()), [](const std::string& subnet) {
-            try {
-                std::thread([subnet] { discovery::scanNetwork(subnet, resultsChan); }).detach();
-            } catch (const std::system_error&) {
-                // The system has no thread to spare: this press starts no sweep.
-            }
-        });
-    std::thread(runResultsPresenter, std::ref(resultsChan), w.resultsList()).detach();
+    // Lives until the process ends: sweeps and the presenter use it to the last moment.
+    std::unique_ptr<Finder> finder;
+    try {
+        finder = std::make_unique<Finder>(QString::fromStdString(discovery::getDefaultSubnet()));
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "Norvale Finder cannot start: no thread for its results (%s)\n",
+                     error.what());
+        endProcess(1);
+    }
     const QuitOnSignals quitOnSignals;
 
+    MainWindow& w = finder->window();
     w.show();
     if (afterShow) {
         afterShow(w);

@@ -4,7 +4,6 @@
 #include "helpmenu.h"
 #include "plainlabel.h"
 #include "resultslist.h"
-#include "resultspresenter.h"
 #include "subnetentry.h"
 #include "subnetvalidator.h"
 
@@ -67,7 +66,13 @@ void MainWindow::onScanTapped() {
     if (entry->validate()) {
         return;
     }
+    // The sweep starts first: if it cannot, the list keeps what it shows. Its records reach
+    // the list through posted steps, so none can arrive before "Scanning...".
+    const QString subnet = canonicalSubnet(entry->text());
+    if (!startSweep(subnet.toStdString())) {
+        return;
+    }
     results->clearRows();
-    presentResult(ScanResult{{}, {}, "Scanning..."}, results);
-    startSweep(canonicalSubnet(entry->text()).toStdString());
+    results->appendMessage(QStringLiteral("Scanning..."));
+    results->announce(tr("Scanning %1.1 to %1.254.").arg(subnet));
 }

@@ -13,8 +13,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Starts one sweep of the given prefix as a task of its own and returns at once.
-    using SweepStarter = std::function<void(const std::string& subnet)>;
+    // Starts one sweep of the given prefix as a task of its own and returns at once; false
+    // when no sweep could be started.
+    using SweepStarter = std::function<bool(const std::string& subnet)>;
 
     MainWindow(const QString& initialSubnet, SweepStarter startSweep, QWidget* parent = nullptr);
 

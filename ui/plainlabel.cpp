@@ -1,4 +1,4 @@
-// Plain-text label settings shared by the window's label, message rows and link rows.
+// Plain-text label settings for the labels that show text in the window.
 #include "plainlabel.h"
 
 #include <QLabel>

@@ -1,13 +1,28 @@
 // The presenter loop and the step that turns one record into one row.
 #include "resultspresenter.h"
 
-#include "linklabel.h"
-#include "plainlabel.h"
 #include "resultslist.h"
+#include "scanner.h"
 
-#include <QLabel>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QUrl>
+
+namespace {
+
+QString completionSummary(int devicesListed) {
+    switch (devicesListed) {
+    case 0:
+        return QCoreApplication::translate("ResultsList", "Scan complete. No devices found.");
+    case 1:
+        return QCoreApplication::translate("ResultsList", "Scan complete. 1 device found.");
+    default:
+        return QCoreApplication::translate("ResultsList", "Scan complete. %1 devices found.")
+            .arg(devicesListed);
+    }
+}
+
+} // namespace
 
 void runResultsPresenter(ResultsChannel& resultsChan, ResultsList* resultsList) {
     while (auto result = resultsChan.receive()) {
@@ -20,17 +35,19 @@ void runResultsPresenter(ResultsChannel& resultsChan, ResultsList* resultsList) 
 }
 
 void presentResult(const ScanResult& result, ResultsList* resultsList) {
-    QWidget* row = nullptr;
     if (!result.IP.empty()) {
         const QString ip = QString::fromStdString(result.IP);
-        const QString text =
-            QStringLiteral("[+] %1 - %2").arg(ip, QString::fromStdString(result.Name));
-        row = new LinkLabel(text, QUrl(QStringLiteral("http://") + ip, QUrl::StrictMode));
-    } else {
-        QLabel* label = newPlainLabel(QString::fromStdString(result.Msg));
-        label->setMinimumHeight(
-            label->fontMetrics().height()); // an empty message still makes a row
-        row = label;
+        const QString name = QString::fromStdString(result.Name);
+        resultsList->appendDevice(QStringLiteral("[+] %1 - %2").arg(ip, name),
+                                  QUrl(QStringLiteral("http://") + ip, QUrl::StrictMode));
+        resultsList->announce(
+            QCoreApplication::translate("ResultsList", "Found %1 at %2.").arg(name, ip));
+        return;
     }
-    resultsList->appendRow(row);
+    resultsList->appendMessage(QString::fromStdString(result.Msg));
+    if (result.Msg == discovery::kScanComplete) {
+        // Counts the device rows the list shows; with sweeps side by side that is every
+        // device listed since the last press.
+        resultsList->announce(completionSummary(resultsList->deviceRowCount()));
+    }
 }

@@ -9,5 +9,6 @@ class ResultsList;
 // GUI thread without waiting for it. Returns only if the channel is closed.
 void runResultsPresenter(ResultsChannel& resultsChan, ResultsList* resultsList);
 
-// On the GUI thread: a link row for a device record, a plain label for a message.
+// On the GUI thread: a link row for a device record, a plain row for a message, and the
+// matching announcement for assistive technology.
 void presentResult(const ScanResult& result, ResultsList* resultsList);

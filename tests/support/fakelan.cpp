@@ -114,14 +114,8 @@ FakeLan::~FakeLan() {
     if (acceptor.joinable()) {
         acceptor.join();
     }
-    std::vector<std::thread> running;
-    {
-        std::lock_guard lock(mutex);
-        running.swap(handlers);
-    }
-    for (auto& handler : running) {
-        handler.join();
-    }
+    std::unique_lock lock(mutex);
+    handlersDone.wait(lock, [this] { return runningHandlers == 0; });
 }
 
 void FakeLan::add(int number, const Host& host) {
@@ -195,10 +189,17 @@ void FakeLan::acceptLoop() {
             std::lock_guard lock(mutex);
             peakRaised.notify_all();
             order.push_back(serving[i]->number);
-            handlers.emplace_back([this, host = serving[i]->host, number = serving[i]->number,
-                                   fd = std::move(connection)]() mutable {
+            // Detached, and counted instead of joined: a LAN serving thousands of
+            // connections must not keep every finished thread's stack until it ends.
+            ++runningHandlers;
+            std::thread([this, host = serving[i]->host, number = serving[i]->number,
+                         fd = std::move(connection)]() mutable {
                 serveConnection(host, number, std::move(fd));
-            });
+                std::lock_guard done(mutex);
+                if (--runningHandlers == 0) {
+                    handlersDone.notify_all();
+                }
+            }).detach();
         }
     }
 }

@@ -85,7 +85,8 @@ private:
     bool started = false;
 
     mutable std::mutex mutex;
-    std::vector<std::thread> handlers;
+    int runningHandlers = 0;
+    std::condition_variable handlersDone;
     std::vector<int> order;
     std::map<int, std::string> requests;
     std::atomic<int> open{0};

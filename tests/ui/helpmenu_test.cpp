@@ -1,6 +1,6 @@
 // The Help menu and its in-window dialogs, on the offscreen platform.
 #include "fakelan.h"
-#include "finder.h"
+#include "finderfixture.h"
 #include "helpmenu.h"
 #include "infopanel.h"
 
@@ -38,7 +38,7 @@ class HelpMenuTest : public QObject {
 
 private slots:
     void menuHoldsInstructionsThenAbout() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         const QList<QAction*> top = finder.window.menuBar()->actions();
         QCOMPARE(top.size(), 1);
         QCOMPARE(top[0]->text(), QStringLiteral("Help"));
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, title);
         QFETCH(QString, message);
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         helpAction(finder.window, qPrintable(action))->trigger();
         const auto panels = openPanels(finder.window);
         QCOMPARE(panels.size(), 1);
@@ -79,7 +79,7 @@ private slots:
     }
 
     void aboutTwiceStacksTwoThatCloseOneAtATime() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         QAction* about = helpAction(finder.window, "aboutAction");
         about->trigger();
@@ -100,7 +100,7 @@ private slots:
     }
 
     void escapeReturnAndClicksOutsideLeaveItOpen() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         helpAction(finder.window, "instructionsAction")->trigger();
         InfoPanel* panel = openPanels(finder.window).value(0);
@@ -119,12 +119,12 @@ private slots:
         QTest::mouseClick(panel, Qt::LeftButton, {}, onScan);
         QCoreApplication::processEvents();
         QCOMPARE(openPanels(finder.window).size(), 1);
-        QVERIFY(finder.subnets.empty());
+        QVERIFY(finder.sweepsStarted() == 0);
         QCOMPARE(finder.results()->rowCount(), 0);
     }
 
     void widthFollowsTheLongestLineWithinItsCaps() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QCOMPARE(finder.window.width(), 500);
         helpAction(finder.window, "instructionsAction")->trigger();
@@ -149,7 +149,7 @@ private slots:
     void rowsKeepArrivingBehindADialog() {
         fake::FakeLan lan;
         lan.add(6, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        Finder finder(lan.port());
+        FinderFixture finder(lan.port());
         finder.press();
         helpAction(finder.window, "aboutAction")->trigger();
         QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));

@@ -1,9 +1,9 @@
 // The real window on the offscreen platform: validation, scanning, rows and links.
 #include "fakelan.h"
-#include "finder.h"
-#include "linklabel.h"
+#include "finderfixture.h"
 #include "mainwindow.h"
 #include "resultslist.h"
+#include "resultsmodel.h"
 #include "resultspresenter.h"
 #include "scanner.h"
 #include "subnetentry.h"
@@ -80,7 +80,7 @@ private slots:
         if (error) {
             QCOMPARE(*error, QStringLiteral("Invalid format. Use 3 octets (e.g., 192.168.1)"));
         }
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(text);
         QCOMPARE(entry->hasValidText(), valid);
@@ -88,12 +88,12 @@ private slots:
     }
 
     void judgesTheInitialTextBeforeShowing() {
-        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) {});
+        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) { return true; });
         QVERIFY(!window.subnetEntry()->hasValidText());
     }
 
     void errorBorderOnlyWhileUnfocused() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         const QColor error(0xd9, 0x30, 0x25);
@@ -109,12 +109,25 @@ private slots:
     }
 
     void invalidPressChangesNothing() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         presentResult(ScanResult{{}, {}, "earlier row"}, finder.results());
         finder.window.subnetEntry()->setText(QStringLiteral("192.168.1."));
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("earlier row")});
-        QVERIFY(finder.subnets.empty());
+        QCOMPARE(finder.sweepsStarted(), 0);
+    }
+
+    void pressThatCannotStartChangesNothing() {
+        int attempts = 0;
+        MainWindow window(QStringLiteral("127.0.0"), [&](const std::string&) {
+            ++attempts;
+            return false; // as when the system has no thread to give
+        });
+        presentResult(ScanResult{"127.0.0.9", "Norvale Basic", ""}, window.resultsList());
+        QTest::mouseClick(window.scanButton(), Qt::LeftButton);
+        QCOMPARE(attempts, 1);
+        QCOMPARE(window.resultsList()->rowCount(), 1);
+        QCOMPARE(window.resultsList()->rowText(0), QStringLiteral("[+] 127.0.0.9 - Norvale Basic"));
     }
 
     void sweepListsExactlyTheDevices() {
@@ -122,32 +135,31 @@ private slots:
         lan.add(3, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
         lan.add(7, fake::serve("HTTP/1.0 200 OK\r\nServer: Kestrin Sensor\r\n\r\n"));
         lan.add(9, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Printer</h1>\n"));
-        Finder finder(lan.port());
+        FinderFixture finder(lan.port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("Scanning...")});
         QTRY_COMPARE(finder.rowTexts().value(3), QStringLiteral("Scan complete."));
-        QCOMPARE(finder.results()->rowCount(), 4);
+        ResultsList* list = finder.results();
+        QCOMPARE(list->rowCount(), 4);
         QMap<QString, QUrl> links;
         for (int i = 1; i <= 2; ++i) {
-            auto* link = qobject_cast<LinkLabel*>(finder.results()->row(i));
-            QVERIFY(link);
-            QCOMPARE(link->textFormat(), Qt::PlainText);
-            links.insert(link->text(), link->url());
+            QVERIFY(list->isDeviceRow(i));
+            links.insert(list->rowText(i), list->rowUrl(i));
         }
         const QMap<QString, QUrl> expected{
             {QStringLiteral("[+] 127.0.0.3 - Norvale Basic"), QUrl("http://127.0.0.3")},
             {QStringLiteral("[+] 127.0.0.7 - Kestrin Sensor"), QUrl("http://127.0.0.7")}};
         QCOMPARE(links, expected);
-        QVERIFY(!qobject_cast<LinkLabel*>(finder.results()->row(3)));
-        auto* first = qobject_cast<LinkLabel*>(finder.results()->row(1));
-        QTest::mouseClick(first, Qt::LeftButton, {}, first->textRect().center());
-        QCOMPARE(recorder.opened, QList<QUrl>{first->url()});
+        QVERIFY(!list->isDeviceRow(0) && !list->isDeviceRow(3));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->textRect(1).center());
+        QCOMPARE(recorder.opened, QList<QUrl>{list->rowUrl(1)});
     }
 
     void twoQuickPressesGiveTwoCompletions() {
         fake::FakeLan lan;
         lan.add(5, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        Finder finder(lan.port());
+        FinderFixture finder(lan.port());
         finder.press();
         finder.press();
         QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
@@ -157,105 +169,194 @@ private slots:
     void leadingZerosAreReadAsDecimal() {
         fake::FakeLan lan;
         lan.add(10, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        Finder finder(lan.port(), QStringLiteral("127.000.000"));
+        FinderFixture finder(lan.port(), QStringLiteral("127.000.000"));
         finder.press();
         QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
-        QCOMPARE(finder.subnets, std::vector<std::string>{"127.0.0"});
-        auto* link = qobject_cast<LinkLabel*>(finder.results()->row(1));
-        QVERIFY(link);
-        QCOMPARE(link->text(), QStringLiteral("[+] 127.0.0.10 - Norvale Basic"));
-        QCOMPARE(link->url(), QUrl("http://127.0.0.10"));
+        QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.10 - Norvale Basic"));
+        QCOMPARE(finder.results()->rowUrl(1), QUrl("http://127.0.0.10"));
         QCOMPARE(finder.window.subnetEntry()->text(), QStringLiteral("127.000.000"));
     }
 
-    void emptyMessageMakesAnEmptyRow() {
-        Finder finder(fake::freePort());
+    void emptyMessageMakesAVisibleRow() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         presentResult(ScanResult{}, finder.results());
-        auto* label = qobject_cast<QLabel*>(finder.results()->row(0));
-        QVERIFY(label && !qobject_cast<LinkLabel*>(label));
-        QCOMPARE(label->text(), QString());
-        QTRY_VERIFY(label->height() > 0);
+        presentResult(ScanResult{{}, {}, "next"}, finder.results());
+        QCOMPARE(finder.rowTexts(), (QStringList{QString(), QStringLiteral("next")}));
+        ResultsList* list = finder.results();
+        const QRect empty = list->visualRect(list->resultsBox()->index(0));
+        QVERIFY(empty.height() >= list->fontMetrics().height());
+        QCOMPARE(list->visualRect(list->resultsBox()->index(1)).top(), empty.bottom() + 1);
     }
 
-    void messagesAreNeverRichText() {
-        Finder finder(fake::freePort());
+    // Markup in a record is shown as the characters it is made of.
+    void rowsAreNeverRichText() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         presentResult(ScanResult{"10.0.0.1", "<b>bold</b>", ""}, finder.results());
         presentResult(ScanResult{{}, {}, "<i>x</i>"}, finder.results());
-        for (int i = 0; i < 2; ++i) {
-            QCOMPARE(qobject_cast<QLabel*>(finder.results()->row(i))->textFormat(), Qt::PlainText);
-        }
         QCOMPARE(finder.rowTexts(), (QStringList{QStringLiteral("[+] 10.0.0.1 - <b>bold</b>"),
                                                  QStringLiteral("<i>x</i>")}));
+        ResultsList* list = finder.results();
+        const QFontMetrics metrics = list->fontMetrics();
+        QCOMPARE(list->textRect(0).width(), metrics.horizontalAdvance(list->rowText(0)));
+        QCOMPARE(list->textRect(1).width(), metrics.horizontalAdvance(QStringLiteral("<i>x</i>")));
     }
 
     void newestRowStaysInView() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         const QSize before = finder.window.size();
+        ResultsList* list = finder.results();
+        const auto lastRowInView = [&] {
+            const QRect last = list->visualRect(list->resultsBox()->index(list->rowCount() - 1));
+            QScrollBar* bar = list->verticalScrollBar();
+            return bar->maximum() > 0 && bar->value() == bar->maximum() &&
+                   list->viewport()->rect().contains(last);
+        };
         for (int i = 0; i < 300; ++i) {
             presentResult(ScanResult{"127.0.0." + std::to_string(i % 254 + 1), "Norvale Basic", ""},
-                          finder.results());
+                          list);
             if (i % 50 == 0) {
-                QCoreApplication::processEvents();
+                QTRY_VERIFY(list->rowCount() < 20 || lastRowInView());
             }
         }
-        QWidget* last = finder.results()->row(299);
-        QScrollBar* bar = finder.results()->verticalScrollBar();
-        const auto lastRowInView = [&] {
-            const QRect inView = last->geometry().translated(0, -bar->value());
-            return bar->maximum() > 0 && bar->value() == bar->maximum() &&
-                   finder.results()->viewport()->rect().contains(inView);
-        };
         QTRY_VERIFY(lastRowInView());
         QCOMPARE(finder.window.size(), before); // rows never grow the window
     }
 
+    void resizeKeepsWhatTheUserLooksAt() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsList* list = finder.results();
+        for (int i = 0; i < 100; ++i) {
+            presentResult(ScanResult{{}, {}, std::to_string(i)}, list);
+        }
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        bar->setValue(0);
+        finder.window.resize(finder.window.width() + 40, finder.window.height() + 30);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+    }
+
     void fewRowsStayAtTheTop() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         presentResult(ScanResult{{}, {}, "Scanning..."}, finder.results());
         QCoreApplication::processEvents();
         QCOMPARE(finder.results()->verticalScrollBar()->value(), 0);
     }
 
+    void linkReactsOnlyToItsText_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
     void linkReactsOnlyToItsText() {
-        Finder finder(fake::freePort());
-        presentResult(ScanResult{"127.0.0.23", "Norvale Basic", ""}, finder.results());
-        auto* link = qobject_cast<LinkLabel*>(finder.results()->row(0));
-        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
-        const QPoint onText = link->textRect().center();
-        const QPoint beside(link->textRect().right() + 40, onText.y());
-        QVERIFY(link->rect().contains(beside));
+        QFETCH(Qt::LayoutDirection, direction);
+        FinderFixture finder(fake::freePort());
+        finder.window.setLayoutDirection(direction);
+        ResultsList* list = finder.results();
+        presentResult(ScanResult{"127.0.0.23", "Norvale Basic", ""}, list);
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        QWidget* view = list->viewport();
+        const QRect text = list->textRect(0);
+        const QPoint onText = text.center();
+        const QPoint beside(direction == Qt::LeftToRight ? text.right() + 40 : text.left() - 40,
+                            onText.y());
+        QVERIFY(view->rect().contains(beside));
+        QCOMPARE(list->visualRect(list->resultsBox()->index(0)).contains(beside), true);
 
-        QTest::mouseMove(link, onText);
-        QTRY_VERIFY(link->font().underline());
-        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-        QTest::mouseMove(link, beside);
-        QTRY_VERIFY(!link->font().underline());
-        QVERIFY(link->cursor().shape() != Qt::PointingHandCursor);
+        // The text is drawn exactly where the link reacts.
+        const QImage shot = view->grab().toImage();
+        const QColor background = shot.pixelColor(beside);
+        const auto inkIn = [&](const QRect& area) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    if (shot.pixelColor(x, y) != background) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(inkIn(text));
+        const QRect row = list->visualRect(list->resultsBox()->index(0));
+        const QRect besideText = direction == Qt::LeftToRight
+                                     ? QRect(QPoint(text.right() + 3, row.top()), row.bottomRight())
+                                     : QRect(row.topLeft(), QPoint(text.left() - 3, row.bottom()));
+        QVERIFY(!inkIn(besideText));
 
-        QTest::mouseClick(link, Qt::LeftButton, {}, beside);
-        QTest::mouseClick(link, Qt::RightButton, {}, onText);
-        link->setFocus();
-        QTest::keyClick(link, Qt::Key_Return);
+        QTest::mouseMove(view, onText);
+        QTRY_COMPARE(list->hoveredRow(), 0);
+        QCOMPARE(view->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(view, beside);
+        QTRY_COMPARE(list->hoveredRow(), -1);
+        QVERIFY(view->cursor().shape() != Qt::PointingHandCursor);
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, beside);
+        QTest::mouseClick(view, Qt::RightButton, {}, onText);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Enter);
         QVERIFY(recorder.opened.isEmpty());
-        QTest::keyClick(link, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
-        QTest::mouseClick(link, Qt::LeftButton, {}, onText);
+        QTest::mouseClick(view, Qt::LeftButton, {}, onText);
         QCOMPARE(recorder.opened.size(), 2);
+    }
 
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
-        QVERIFY(accessible);
-        QCOMPARE(accessible->role(), QAccessible::Link);
-        QCOMPARE(accessible->text(QAccessible::Name),
-                 QStringLiteral("[+] 127.0.0.23 - Norvale Basic"));
+    void hoverUnderlinesTheText() {
+        FinderFixture finder(fake::freePort());
+        ResultsList* list = finder.results();
+        presentResult(ScanResult{"127.0.0.23", "Norvale Basic", ""}, list);
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        const QRect text = list->textRect(0);
+        const auto rowImage = [&] { return list->viewport()->grab(text.adjusted(0, 0, 0, 2)); };
+        const QImage plain = rowImage().toImage();
+        QTest::mouseMove(list->viewport(), text.center());
+        QTRY_COMPARE(list->hoveredRow(), 0);
+        QTRY_VERIFY(rowImage().toImage() != plain);
+        QTest::mouseMove(list->viewport(), text.bottomRight() + QPoint(30, 0));
+        QTRY_COMPARE(list->hoveredRow(), -1);
+        QTRY_COMPARE(rowImage().toImage(), plain);
+    }
+
+    // Device rows are list items that assistive technology can read and open; message
+    // rows are read but open nothing.
+    void assistiveTechnologyReadsAndOpensRows() {
+        FinderFixture finder(fake::freePort());
+        ResultsList* list = finder.results();
+        presentResult(ScanResult{{}, {}, "Scanning..."}, list);
+        presentResult(ScanResult{"127.0.0.23", "Norvale Basic", ""}, list);
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::List);
+        QCOMPARE(view->childCount(), 2);
+        QAccessibleInterface* message = view->child(0);
+        QAccessibleInterface* device = view->child(1);
+        QCOMPARE(message->text(QAccessible::Name), QStringLiteral("Scanning..."));
+        QCOMPARE(device->role(), QAccessible::ListItem);
+        QCOMPARE(device->text(QAccessible::Name), QStringLiteral("[+] 127.0.0.23 - Norvale Basic"));
+        QVERIFY(device->actionInterface());
+        message->actionInterface()->doAction(device->actionInterface()->actionNames().value(0));
+        device->actionInterface()->doAction(device->actionInterface()->actionNames().value(0));
+        QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
+        // Opening leaves nothing selected, so the same action opens the row again.
+        device->actionInterface()->doAction(device->actionInterface()->actionNames().value(0));
+        QTRY_COMPARE(recorder.opened.size(), 2);
     }
 
     void failedOpenIsReportedOnStandardError() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        LinkLabel link(QStringLiteral("[+] 127.0.0.1 - Norvale Basic"),
-                       QUrl(QStringLiteral("http://127.0.0.1")));
+        ResultsList list;
+        list.appendDevice(QStringLiteral("[+] 127.0.0.1 - Norvale Basic"),
+                          QUrl(QStringLiteral("http://127.0.0.1")));
         std::ostringstream captured;
         std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
-        link.activate();
+        list.activate(0);
         std::cerr.rdbuf(saved);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
         const std::string text = captured.str();
@@ -264,7 +365,7 @@ private slots:
     }
 
     void returnNeverScansButSpaceDoes() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setFocus();
@@ -273,28 +374,30 @@ private slots:
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
         QTest::keyClick(button, Qt::Key_Enter);
-        QVERIFY(finder.subnets.empty());
+        QCOMPARE(finder.sweepsStarted(), 0);
         QCOMPARE(finder.results()->rowCount(), 0);
         QTest::keyClick(button, Qt::Key_Space);
-        QCOMPARE(finder.subnets.size(), 1u);
+        QCOMPARE(finder.sweepsStarted(), 1);
         QTRY_COMPARE(finder.rowTexts().value(1), QStringLiteral("Scan complete."));
     }
 
-    void tabMovesFromEntryToButtonToRows() {
-        Finder finder(fake::freePort());
+    void tabMovesFromEntryToButtonToTheFirstLink() {
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         presentResult(ScanResult{{}, {}, "Scanning..."}, finder.results());
         presentResult(ScanResult{"127.0.0.4", "Kestrin Sensor", ""}, finder.results());
-        QTRY_VERIFY(finder.results()->row(1)->isVisible());
         finder.window.subnetEntry()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), finder.window.scanButton());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), finder.results()->row(1));
+        QCOMPARE(QApplication::focusWidget(), finder.results());
+        QCOMPARE(finder.results()->currentIndex().row(), 1);
+        QTest::keyClick(finder.results(), Qt::Key_Space);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
     }
 
     void layoutAndNames() {
-        Finder finder(fake::freePort());
+        FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QCOMPARE(finder.window.windowTitle(), QStringLiteral("Norvale Finder"));
         QCOMPARE(finder.window.centralWidget()->size(), QSize(500, 450));
@@ -305,8 +408,8 @@ private slots:
         QCOMPARE(entry->text(QAccessible::Name), QStringLiteral("Enter Subnet (e.g., 192.168.1):"));
         QVERIFY(finder.window.findChild<SubnetEntry*>(QStringLiteral("subnetEntry")));
         QVERIFY(finder.window.findChild<QPushButton*>(QStringLiteral("scanBtn")));
-        QVERIFY(finder.window.findChild<QWidget*>(QStringLiteral("resultsBox")));
-        QVERIFY(finder.window.findChild<QScrollArea*>(QStringLiteral("scrollArea")));
+        QVERIFY(finder.window.findChild<ResultsModel*>(QStringLiteral("resultsBox")));
+        QVERIFY(finder.window.findChild<ResultsList*>(QStringLiteral("scrollArea")));
     }
 };
 

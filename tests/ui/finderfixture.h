@@ -1,0 +1,29 @@
+// The program's own window and scan wiring, shown, with sweeps aimed at a fake LAN's port.
+#pragma once
+
+#include "finder.h"
+#include "mainwindow.h"
+#include "resultslist.h"
+
+#include <QPushButton>
+#include <QTest>
+
+struct FinderFixture {
+    explicit FinderFixture(std::uint16_t port, const QString& prefix = QStringLiteral("127.0.0"))
+        : app(prefix, port), window(app.window()) {
+        window.show();
+    }
+    QStringList rowTexts() const {
+        QStringList texts;
+        for (int i = 0; i < results()->rowCount(); ++i) {
+            texts << results()->rowText(i);
+        }
+        return texts;
+    }
+    ResultsList* results() const { return window.resultsList(); }
+    void press() { QTest::mouseClick(window.scanButton(), Qt::LeftButton); }
+    int sweepsStarted() { return app.session().sweepsStarted(); }
+
+    Finder app;
+    MainWindow& window;
+};

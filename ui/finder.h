@@ -1,0 +1,20 @@
+// The window wired to the scan machinery: what the program runs, and what the window tests
+// and the benchmark drive.
+#pragma once
+
+#include "mainwindow.h"
+#include "scansession.h"
+
+class Finder {
+public:
+    // Builds the window with initialSubnet in its entry and starts the results presenter.
+    // Throws std::system_error when the presenter's thread cannot be had.
+    explicit Finder(const QString& initialSubnet, std::uint16_t port = discovery::kDevicePort);
+
+    MainWindow& window() { return w; }
+    ScanSession& session() { return scans; }
+
+private:
+    MainWindow w;
+    ScanSession scans; // declared last: ends first, while the list it feeds still exists
+};

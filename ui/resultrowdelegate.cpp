@@ -1,0 +1,59 @@
+// Row painting for the results list; the text rectangle here is the one the list hit-tests.
+#include "resultrowdelegate.h"
+
+#include "resultslist.h"
+#include "resultsmodel.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kSideMargin = 6;
+constexpr int kVerticalPadding = 3;
+constexpr int kFocusGap = 2;
+
+} // namespace
+
+ResultRowDelegate::ResultRowDelegate(ResultsList* list) : QStyledItemDelegate(list), list(list) {}
+
+QRect ResultRowDelegate::textRect(const QRect& rowRect, const QString& text,
+                                  const QFontMetrics& metrics, Qt::LayoutDirection direction) {
+    const QRect area = rowRect.adjusted(kSideMargin, 0, -kSideMargin, 0);
+    const int width = std::min(metrics.horizontalAdvance(text), area.width());
+    return QStyle::alignedRect(direction, Qt::AlignLeading | Qt::AlignVCenter,
+                               QSize(std::max(width, 0), metrics.height()), area);
+}
+
+int ResultRowDelegate::rowHeight(const QFontMetrics& metrics) {
+    return metrics.height() + 2 * kVerticalPadding;
+}
+
+void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool device = index.data(ResultsModel::DeviceRole).toBool();
+    const QColor colour = option.palette.color(device ? QPalette::Link : QPalette::WindowText);
+
+    QFont font = option.font;
+    font.setUnderline(device && list->hoveredRow() == index.row());
+    const QFontMetrics metrics(font);
+    const QRect where = textRect(option.rect, text, metrics, option.direction);
+
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(colour);
+    painter->setClipRect(option.rect);
+    painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        // The ring takes the colour of the text it surrounds, so it stands out exactly as
+        // well as the text does, in light and dark palettes alike.
+        painter->setPen(QPen(colour, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(where.adjusted(-kFocusGap, -1, kFocusGap, 0));
+    }
+    painter->restore();
+}
+
+QSize ResultRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {0, rowHeight(option.fontMetrics)};
+}

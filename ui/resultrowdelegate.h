@@ -1,0 +1,29 @@
+// Draws one row of the results list: a message in the text colour, or a device link in the
+// link colour, underlined while hovered, with a focus ring around its text.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class ResultsList;
+
+class ResultRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit ResultRowDelegate(ResultsList* list);
+
+    // Where a row's text is drawn inside the row's rectangle: at the leading edge, as wide
+    // as the text (at most the row). Drawing, hit tests and the focus ring all use it.
+    static QRect textRect(const QRect& rowRect, const QString& text, const QFontMetrics& metrics,
+                          Qt::LayoutDirection direction);
+
+    // Every row has the same height, whatever its text, so an empty message still shows.
+    static int rowHeight(const QFontMetrics& metrics);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    ResultsList* list;
+};
