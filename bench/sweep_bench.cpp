@@ -2,7 +2,7 @@
 // peak memory for each against the floor the probe limits set.
 //
 //   sweep_bench            run every case (the quick ones five times: median run shown)
-//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood)
+//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit)
 //
 // Each sweep runs in a child process of its own (this program with --sweep), so its CPU
 // time and peak memory are the engine's alone and not the fake LAN's.
@@ -156,6 +156,43 @@ std::vector<Case> cases() {
     };
 }
 
+// Five sweeps side by side, 254 devices answering each, in a child process whose soft and
+// hard open-file limits are both 256 (as for an app opened from the macOS Finder), next to
+// the same five sweeps with no limit lowered. Median of five runs.
+void lowLimitCase(const fake::FakeLan& lan) {
+    constexpr int kSweeps = 5;
+    for (const int limit : {256, 0}) {
+        std::vector<double> runs;
+        std::string devices;
+        for (int run = 0; run < 5; ++run) {
+            const std::string command = std::string(SWEEPS_AT_LIMIT) + " " +
+                                        std::to_string(lan.port()) + " " + std::to_string(kSweeps) +
+                                        " " + std::to_string(limit);
+            FILE* child = ::popen(command.c_str(), "r");
+            char line[128] = {};
+            if (child == nullptr || std::fgets(line, sizeof line, child) == nullptr) {
+                std::printf("limit: the child failed\n");
+                return;
+            }
+            ::pclose(child);
+            int found = 0;
+            double ms = 0;
+            std::sscanf(line, "devices=%d messages=%*d ms=%lf", &found, &ms);
+            runs.push_back(ms);
+            if (!devices.empty()) {
+                devices.push_back(',');
+            }
+            devices.append(std::to_string(found));
+        }
+        std::sort(runs.begin(), runs.end());
+        std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8s\n", "limit",
+                    limit > 0 ? "5 sweeps x 254 devices, 256 files at most"
+                              : "5 sweeps x 254 devices, limit as it is",
+                    runs[runs.size() / 2], "-", "-", "-", "-", devices.c_str());
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +232,13 @@ int main(int argc, char** argv) {
             std::printf("%-7s %-42s %10.1f   (nmap -sT -Pn -n on the same hosts and port)\n", "",
                         "", timeCommand(nmap));
         }
+    }
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "limit") != wanted.end()) {
+        fake::FakeLan lan;
+        for (int h = 1; h <= 254; ++h) {
+            lan.add(h, fake::serve(kNorvalePage));
+        }
+        lowLimitCase(lan);
     }
     return 0;
 }

@@ -1,11 +1,13 @@
 // The sweep task and its probes: one thread per probe, at most 50 per sweep.
 #include "scanner.h"
 
+#include "filelimit.h"
 #include "replyscanner.h"
 #include "socket.h"
 #include "waitgroup.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <semaphore>
 #include <string_view>
@@ -41,7 +43,35 @@ struct Sweep {
     const std::string subnet;
     ResultsChannel& resultsChan;
     const std::uint16_t port;
+    // Set by the first probe whose connection attempt got an answer from the network, or
+    // ran out of time waiting for one.
+    std::atomic<bool> reachedNetwork{false};
 };
+
+bool outOfDescriptors(const std::error_code& error) {
+    return error == std::errc::too_many_files_open ||
+           error == std::errc::too_many_files_open_in_system;
+}
+
+// Errors this computer gives at once, before anything is sent: no route, a firewall or
+// privacy setting that forbids the connection, no local address to send from.
+bool failedLocally(const std::error_code& error) {
+    return error == std::errc::network_unreachable || error == std::errc::host_unreachable ||
+           error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+           error == std::errc::address_not_available || error == std::errc::invalid_argument;
+}
+
+// Connects to ip within the connect limit. Running out of descriptors says nothing about
+// the host: the probe then waits until another probe gives a socket back and tries again.
+Connection connectProbe(const std::string& ip, std::uint16_t port, SocketBudget& budget) {
+    for (;;) {
+        const std::uint64_t releasesSeen = budget.releases();
+        Connection connection = connectTcp(ip, port, kConnectLimit);
+        if (!outOfDescriptors(connection.error) || !budget.waitForAnotherRelease(releasesSeen)) {
+            return connection;
+        }
+    }
+}
 
 // Reads the reply until the device is known or nothing more may count, and names it.
 std::string readDeviceName(const Fd& connection, Deadline deadline) {
@@ -59,16 +89,21 @@ std::string readDeviceName(const Fd& connection, Deadline deadline) {
 }
 
 void probeHost(int lastOctet, std::shared_ptr<Sweep> sweep) {
-    // Releases run last-set-up first: the connection closes, then the slot is freed,
-    // then the wait group learns that this probe has ended.
+    // Releases run last-set-up first: the connection closes, its socket goes back to the
+    // budget, then the slot is freed, then the wait group learns that this probe has ended.
     const ScopeExit wgRelease([&] { sweep->wg.done(); });
     const ScopeExit slotRelease([&] { sweep->sem.release(); });
+    const SocketTicket socket(SocketBudget::process());
 
     const std::string ip = sweep->subnet + "." + std::to_string(lastOctet);
-    Connection connection = connectTcp(ip, sweep->port, kConnectLimit);
+    Connection connection = connectProbe(ip, sweep->port, SocketBudget::process());
     if (connection.error) {
+        if (!failedLocally(connection.error) && !outOfDescriptors(connection.error)) {
+            sweep->reachedNetwork.store(true, std::memory_order_relaxed);
+        }
         return;
     }
+    sweep->reachedNetwork.store(true, std::memory_order_relaxed);
     const Deadline deadline = Clock::now() + kExchangeLimit;
     const std::string request = "GET / HTTP/1.0\r\nHost: " + ip + "\r\n\r\n";
     if (sendAll(connection.fd.get(), request, deadline)) {
@@ -81,6 +116,15 @@ void probeHost(int lastOctet, std::shared_ptr<Sweep> sweep) {
 }
 
 } // namespace
+
+std::string unreachableMessage(const std::string& subnet) {
+    std::string message = "No host of " + subnet + ".0/24 could be reached from this computer.";
+#ifdef __APPLE__
+    message += " Allow Local Network access for Norvale Finder in System Settings \u203a "
+               "Privacy & Security \u203a Local Network.";
+#endif
+    return message;
+}
 
 void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port) {
     auto sweep = std::make_shared<Sweep>(subnet, resultsChan, port);
@@ -95,6 +139,9 @@ void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::ui
         }
     }
     sweep->wg.wait();
+    if (!sweep->reachedNetwork.load()) {
+        resultsChan.send(ScanResult{{}, {}, unreachableMessage(subnet)});
+    }
     resultsChan.send(ScanResult{{}, {}, kScanComplete});
 }
 

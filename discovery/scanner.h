@@ -19,11 +19,18 @@ inline constexpr const char* kScanComplete = "Scan complete.";
 
 // Probes prefix.1 to prefix.254 on port 80, at most 50 at a time, sends a device record
 // into resultsChan for each device found and, last, the completion record. Returns when
-// the completion record has been taken. The prefix is used as given.
+// the completion record has been taken. The prefix is used as given. When no probe reached
+// the network at all (every connection attempt was refused by this computer itself, e.g.
+// for want of a route or of permission), the message record of unreachableMessage comes
+// just before the completion record.
 void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan);
 
 // The same sweep on another port, so that tests and benchmarks can use fake devices
 // on a free port without privileges.
 void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
+
+// The one line that says no host of subnet could be reached from this computer (and, on
+// macOS, where to allow Local Network access).
+std::string unreachableMessage(const std::string& subnet);
 
 } // namespace discovery

@@ -4,17 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace discovery {
 namespace {
@@ -72,45 +66,6 @@ bool setNonBlockingCloseOnExec(int fd) {
            ::fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC) == 0;
 }
 #endif
-
-// Resolves host to IPv4 addresses before the deadline. The lookup itself cannot be
-// interrupted, so it runs on a thread of its own that is left to finish alone if the
-// deadline passes first; it shares nothing with this call but the result slot.
-std::vector<in_addr> resolveIPv4(const std::string& host, Deadline deadline) {
-    struct Lookup {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        std::vector<in_addr> addresses;
-    };
-    auto lookup = std::make_shared<Lookup>();
-    try {
-        std::thread([lookup, host] {
-            addrinfo hints{};
-            hints.ai_family = AF_INET;
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* list = nullptr;
-            std::vector<in_addr> found;
-            if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0) {
-                for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-                    found.push_back(reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
-                }
-                ::freeaddrinfo(list);
-            }
-            std::lock_guard lock(lookup->mutex);
-            lookup->addresses = std::move(found);
-            lookup->done = true;
-            lookup->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return {};
-    }
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->finished.wait_until(lock, deadline, [&] { return lookup->done; })) {
-        return {};
-    }
-    return std::move(lookup->addresses);
-}
 
 std::error_code connectAddress(const Fd& fd, in_addr address, std::uint16_t port,
                                Deadline deadline) {
@@ -203,33 +158,23 @@ Fd openSocket(int type, std::error_code& error) {
 
 Connection connectTcp(const std::string& host, std::uint16_t port,
                       std::chrono::milliseconds limit) {
+    const auto address = parseIPv4Literal(host);
+    if (!address) {
+        // Only strict literals are connected to: any other text would have to go to the
+        // network's name server, and no lookup is ever made.
+        return {Fd(), std::make_error_code(std::errc::invalid_argument)};
+    }
     const Deadline deadline = Clock::now() + limit;
-    std::vector<in_addr> addresses;
-    if (auto literal = parseIPv4Literal(host)) {
-        addresses.push_back(*literal);
-    } else {
-        addresses = resolveIPv4(host, deadline);
-        if (addresses.empty()) {
-            return {Fd(), Clock::now() >= deadline
-                              ? timedOut()
-                              : std::make_error_code(std::errc::address_not_available)};
-        }
-    }
     std::error_code error;
-    for (const in_addr& address : addresses) {
-        Fd fd = openSocket(SOCK_STREAM, error);
-        if (!fd) {
-            return {Fd(), error};
-        }
-        error = connectAddress(fd, address, port, deadline);
-        if (!error) {
-            return {std::move(fd), {}};
-        }
-        if (Clock::now() >= deadline) {
-            break;
-        }
+    Fd fd = openSocket(SOCK_STREAM, error);
+    if (!fd) {
+        return {Fd(), error};
     }
-    return {Fd(), error};
+    error = connectAddress(fd, *address, port, deadline);
+    if (error) {
+        return {Fd(), error};
+    }
+    return {std::move(fd), {}};
 }
 
 std::error_code sendAll(int fd, std::string_view data, Deadline deadline) {

@@ -47,9 +47,8 @@ struct Connection {
     std::error_code error;
 };
 
-// Connects over TCP to host:port. The limit covers name resolution as well: an address
-// literal is used as it is, any other host text is resolved in the background and the
-// attempt is abandoned when the limit runs out.
+// Connects over TCP to host:port within limit. host must be a strict dotted IPv4 literal;
+// any other text fails at once with invalid_argument, without a name lookup.
 Connection connectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
 
 // Writes all of data before the deadline.

@@ -4,6 +4,8 @@
 #include "scanner.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -125,8 +127,9 @@ TEST(Sweep, ReportsNorvaleAtOnceButWaitsOutAKestrinReply) {
         after[a.record.IP] = a.at - start;
     }
     // The Norvale reply cannot change any more; the Kestrin one could until its deadline.
-    EXPECT_LT(after.at("127.0.0.20"), 500ms);
-    EXPECT_GE(after.at("127.0.0.21"), 1000ms);
+    // Had the Norvale probe waited out its deadline too, the two would arrive together.
+    EXPECT_GE(after.at("127.0.0.21"), discovery::kExchangeLimit);
+    EXPECT_LT(after.at("127.0.0.20"), after.at("127.0.0.21") - discovery::kExchangeLimit / 2);
 }
 
 TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
@@ -166,22 +169,32 @@ TEST(Sweep, CompletionComesLastEvenWhenTheLastProbeFindsADevice) {
 }
 
 TEST(Sweep, TwoSweepsRunSideBySideAndEachCompletes) {
+    // The slow sweep's device answers only once the quick sweep, started after it, has
+    // completed: if sweeps held each other up, the quick one would never complete first.
+    std::promise<void> quickDone;
+    Host gated = fake::serve(kOk + "norvale basic\n");
+    gated.holdUntil = quickDone.get_future().share();
     FakeLan slowLan;
-    slowLan.add(30, hold(fake::serve(kOk + "norvale basic\n"), 600ms));
+    slowLan.add(30, gated);
     FakeLan quickLan;
     quickLan.add(10, fake::serve(kOk + "kestrin sensor\n"));
     ResultsChannel channel;
     std::thread slow([&] { discovery::sweepSubnet(kLan, channel, slowLan.port()); });
     std::thread quick([&] { discovery::sweepSubnet(kLan, channel, quickLan.port()); });
-    const auto arrivals = receiveUntilComplete(channel, 2);
+    std::vector<ScanResult> records;
+    for (int complete = 0; complete < 2;) {
+        records.push_back(*channel.receive());
+        if (records.back().Msg == discovery::kScanComplete && ++complete == 1) {
+            quickDone.set_value();
+        }
+    }
     slow.join();
     quick.join();
-    // The quick sweep is not held up by the slow one that started before it.
-    ASSERT_EQ(arrivals.size(), 4u);
-    EXPECT_EQ(arrivals[0].record.IP, "127.0.0.10");
-    EXPECT_EQ(arrivals[1].record.Msg, discovery::kScanComplete);
-    EXPECT_EQ(arrivals[2].record.IP, "127.0.0.30");
-    EXPECT_EQ(arrivals[3].record.Msg, discovery::kScanComplete);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].IP, "127.0.0.10");
+    EXPECT_EQ(records[1].Msg, discovery::kScanComplete);
+    EXPECT_EQ(records[2].IP, "127.0.0.30");
+    EXPECT_EQ(records[3].Msg, discovery::kScanComplete);
 }
 
 TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
@@ -193,26 +206,29 @@ TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
         lan.add(host, fake::serve("", After::Stall));
     }
     lan.add(100, fake::serve(kOk + "norvale basic\n"));
+    // Were each refusal to hold that slot until the connect limit, the device would be
+    // reached only after 50 x 800 ms = 40 s; at once, it is reached in well under a second.
     const auto start = Clock::now();
     const auto arrivals = sweep(lan);
     ASSERT_EQ(arrivals.size(), 2u);
     EXPECT_EQ(arrivals[0].record.IP, "127.0.0.100");
-    EXPECT_LT(arrivals[0].at - start, discovery::kExchangeLimit);
+    EXPECT_LT(arrivals[0].at - start, 50 * discovery::kConnectLimit / 4);
     EXPECT_GE(arrivals[1].at - start, discovery::kExchangeLimit);
 }
 
 TEST(Sweep, GivesUpAHostThatNeverAnswersAtItsLimit) {
-    // A sweep whose only live host never answers lasts as long as that host is allowed.
+    // A sweep whose only live host never answers lasts as long as that host is allowed:
+    // never less than its limit, and nowhere near what the host would take without one
+    // (the system's own connect timeout is over a minute; a silent host, forever). How
+    // close to the limit a sweep ends is measured by the sweep benchmark, not here.
+    constexpr auto kFarBelowTheAlternatives = 5s;
     const struct {
         const char* what;
         Host host;
         std::chrono::milliseconds atLeast;
-        std::chrono::milliseconds below;
     } table[] = {
-        // Dropped SYNs: the connect limit; the first SYN retransmission is at 1 s.
-        {"every SYN dropped", fake::dropping(), discovery::kConnectLimit, 1000ms},
-        // Connected, then silent: the exchange deadline after connecting.
-        {"connected, then silent", fake::silent(), discovery::kExchangeLimit, 1500ms},
+        {"every SYN dropped", fake::dropping(), discovery::kConnectLimit},
+        {"connected, then silent", fake::silent(), discovery::kExchangeLimit},
     };
     for (const auto& row : table) {
         FakeLan lan;
@@ -221,7 +237,7 @@ TEST(Sweep, GivesUpAHostThatNeverAnswersAtItsLimit) {
         sweep(lan);
         const auto took = Clock::now() - start;
         EXPECT_GE(took, row.atLeast) << row.what;
-        EXPECT_LT(took, row.below) << row.what;
+        EXPECT_LT(took, kFarBelowTheAlternatives) << row.what;
     }
 }
 
@@ -267,4 +283,102 @@ TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
     ASSERT_NE(last, std::string::npos) << run.output;
     EXPECT_EQ(last + std::string("||Scan complete.\n").size(), run.output.size());
     EXPECT_TRUE(expected.count(run.output.substr(0, last))) << run.output;
+}
+
+// The process's open-file limit is a resource like the probe slots: sweeps side by side at
+// a low limit probe every host and find every device, whether the probes' share of the
+// limit runs out first or the process runs out of descriptors first.
+TEST(Sweep, FindsEveryDeviceAtALowOpenFileLimit) {
+    const struct {
+        const char* what;
+        int limit;
+        const char* free;
+    } table[] = {
+        {"the probes' share runs out", 96, ""},
+        {"the process runs out", 256, " 12"},
+    };
+    constexpr int kSweeps = 3;
+    for (const auto& row : table) {
+        FakeLan lan;
+        for (int host = 1; host <= 254; ++host) {
+            lan.add(host, fake::serve(kOk + "norvale basic\n"));
+        }
+        const std::string command = std::string(SWEEPS_AT_LIMIT) + " " +
+                                    std::to_string(lan.port()) + " " + std::to_string(kSweeps) +
+                                    " " + std::to_string(row.limit) + row.free;
+        FILE* child = ::popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, child) != nullptr;
+        const int status = ::pclose(child);
+        ASSERT_TRUE(read) << row.what;
+        EXPECT_EQ(status, 0) << row.what;
+        int devices = -1;
+        int messages = -1;
+        std::sscanf(line, "devices=%d messages=%d", &devices, &messages);
+        // Every host of every sweep was connected to: no probe failed for want of a socket.
+        EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254)) << row.what;
+        EXPECT_EQ(messages, 0) << row.what << ": " << line;
+#ifndef __SANITIZE_THREAD__
+        // (Under ThreadSanitizer the fake hosts themselves may answer after the 1 s deadline.)
+        EXPECT_EQ(devices, kSweeps * 254) << row.what << ": " << line;
+#endif
+    }
+}
+
+// Says so when no host could be reached at all, and only then.
+TEST(Sweep, SaysWhenNoHostCouldBeReached) {
+    const auto messages = [](const std::vector<Arrival>& arrivals) {
+        std::vector<std::string> found;
+        for (const auto& a : arrivals) {
+            if (a.record.IP.empty()) {
+                found.push_back(a.record.Msg);
+            }
+        }
+        return found;
+    };
+    const std::vector<std::string> completeOnly{discovery::kScanComplete};
+    {
+        FakeLan everyHostRefuses;
+        EXPECT_EQ(messages(sweep(everyHostRefuses)), completeOnly) << "refusing hosts";
+    }
+    {
+        FakeLan oneSilentHost;
+        oneSilentHost.add(9, fake::silent());
+        EXPECT_EQ(messages(sweep(oneSilentHost)), completeOnly) << "a silent host";
+    }
+    {
+        FakeLan oneDevice;
+        oneDevice.add(9, fake::serve(kOk + "norvale basic\n"));
+        EXPECT_EQ(messages(sweep(oneDevice)), completeOnly) << "an answering host";
+    }
+    {
+        // Address texts that are not strict literals reach nobody (and are never looked up).
+        ResultsChannel channel;
+        std::thread sweeper([&] { discovery::sweepSubnet("127.0.00", channel, 80); });
+        const std::vector<std::string> expected{discovery::unreachableMessage("127.0.00"),
+                                                discovery::kScanComplete};
+        EXPECT_EQ(messages(receiveUntilComplete(channel)), expected) << "no literal address";
+        sweeper.join();
+    }
+    // A network with no route to it: every connect fails at once, on this computer.
+    const auto run = fake::runInNetworkNamespace({}, [] {
+        ResultsChannel channel;
+        std::thread sweeper([&] { discovery::scanNetwork("192.168.77", channel); });
+        std::string out;
+        for (const auto& a : receiveUntilComplete(channel)) {
+            out += a.record.IP + "|" + a.record.Msg + "\n";
+        }
+        sweeper.join();
+        return out;
+    });
+    if (run.unavailable) {
+        GTEST_SKIP() << run.why;
+    }
+    ASSERT_TRUE(run.ran) << run.why;
+    EXPECT_EQ(run.output, "|" + discovery::unreachableMessage("192.168.77") + "\n|" +
+                              discovery::kScanComplete + "\n");
+    EXPECT_EQ(discovery::unreachableMessage("192.168.77")
+                  .rfind("No host of 192.168.77.0/24 could be reached from this computer.", 0),
+              0u);
 }

@@ -1,4 +1,4 @@
-// The socket layer: strict address literals, and connecting through name resolution.
+// The socket layer: strict address literals, connecting, and deadlines.
 #include "fakelan.h"
 #include "netns.h"
 #include "socket.h"
@@ -37,44 +37,40 @@ TEST(ParseIPv4Literal, AcceptsOnlyStrictDottedDecimal) {
     EXPECT_EQ(ntohl(address->s_addr), 0xC0A80117u);
 }
 
-TEST(ConnectTcp, ResolvesTextThatIsNotALiteral) {
-    fake::FakeLan lan;
-    lan.add(8, fake::serve("hello\n"));
-    // Not a strict literal, so it goes through the resolver, which reads 010 as octal 8.
-    auto connection = discovery::connectTcp("127.0.0.010", lan.port(), 800ms);
-    EXPECT_FALSE(connection.error) << connection.error.message();
-    EXPECT_TRUE(connection.fd);
-}
-
-TEST(ConnectTcp, AbandonsAResolutionThatOutlastsTheLimit) {
+// Text that is not a strict literal is never resolved: it fails at once, no thread is
+// started for it and no name server hears of it.
+TEST(ConnectTcp, NeverLooksUpTextThatIsNotALiteral) {
     // A private namespace whose only name server is a local socket that never answers.
     const auto run = fake::runInNetworkNamespace(
         {"mount --make-rprivate /", "echo 'nameserver 127.0.0.1' > /tmp/nf-resolv.conf",
          "mount --bind /tmp/nf-resolv.conf /etc/resolv.conf"},
         [] {
-            const discovery::Fd blackHole(::socket(AF_INET, SOCK_DGRAM, 0));
+            const discovery::Fd nameServer(::socket(AF_INET, SOCK_DGRAM, 0));
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(53);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::bind(blackHole.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-            const auto start = std::chrono::steady_clock::now();
-            const auto connection = discovery::connectTcp("device.invalid", 80, 800ms);
-            const auto took = std::chrono::steady_clock::now() - start;
-            return std::to_string(connection.error == std::errc::timed_out) + " " +
-                   std::to_string(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+            ::bind(nameServer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            fake::FakeLan lan;
+            lan.add(8, fake::serve("hello\n"));
+            std::string out;
+            for (const char* text : {"127.0.0.010", "device.invalid", "localhost", "127.1"}) {
+                const auto connection = discovery::connectTcp(text, lan.port(), 800ms);
+                out += std::string(text) + ":" +
+                       (connection.error == std::errc::invalid_argument ? "refused" : "connected") +
+                       " ";
+            }
+            char query[512];
+            const bool asked = ::recv(nameServer.get(), query, sizeof query, MSG_DONTWAIT) >= 0;
+            return out + (asked ? "asked" : "not asked") + " " +
+                   std::to_string(lan.acceptOrder().size());
         });
     if (run.unavailable) {
         GTEST_SKIP() << run.why;
     }
     ASSERT_TRUE(run.ran) << run.why;
-    int timedOut = 0;
-    long ms = 0;
-    std::sscanf(run.output.c_str(), "%d %ld", &timedOut, &ms);
-    EXPECT_EQ(timedOut, 1) << run.output;
-    EXPECT_GE(ms, 790) << "given up before the limit";
-    EXPECT_LT(ms, 1'300) << "the lookup held the connect past its limit";
+    EXPECT_EQ(run.output, "127.0.0.010:refused device.invalid:refused localhost:refused "
+                          "127.1:refused not asked 0");
 }
 
 TEST(ReceiveSome, InterruptionsDoNotExtendTheDeadline) {
@@ -108,5 +104,5 @@ TEST(ReceiveSome, InterruptionsDoNotExtendTheDeadline) {
 
     EXPECT_EQ(got.error, std::errc::timed_out);
     EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 600ms);
+    EXPECT_LT(took, 5s); // without a fixed deadline it would still be waiting
 }

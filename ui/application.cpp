@@ -2,6 +2,7 @@
 // presenter, then the GUI loop on the main thread.
 #include "application.h"
 
+#include "filelimit.h"
 #include "finder.h"
 #include "localsubnet.h"
 #include "quitsignals.h"
@@ -13,6 +14,9 @@
 #include <system_error>
 
 void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
+    // Before anything opens a descriptor: sweeps side by side need more than the 256 files
+    // an app opened from the macOS Finder gets.
+    discovery::raiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fake {
 namespace {
@@ -187,7 +188,6 @@ void FakeLan::acceptLoop() {
             while (now > peak && !peakOpen.compare_exchange_weak(peak, now)) {
             }
             std::lock_guard lock(mutex);
-            peakRaised.notify_all();
             order.push_back(serving[i]->number);
             // Detached, and counted instead of joined: a LAN serving thousands of
             // connections must not keep every finished thread's stack until it ends.
@@ -220,12 +220,29 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         std::lock_guard lock(mutex);
         requests.emplace(number, request);
     }
+    // The connection counts as open until this host closes it or sees the prober gone.
+    bool counted = true;
+    const auto uncount = [&] {
+        if (std::exchange(counted, false)) {
+            --open;
+        }
+    };
+    bool connected = true;
     if (host.holdUntilOpen > 0) {
-        std::unique_lock lock(mutex);
-        peakRaised.wait_for(lock, 3s, [&] { return peakOpen >= host.holdUntilOpen; });
+        connected = holdWhileConnected(fd, 3s, [&] { return peakOpen >= host.holdUntilOpen; });
     }
-    if (host.hold.count() > 0) {
-        waitStop(stopRead.get(), 0, host.hold);
+    if (connected && host.holdUntil.valid()) {
+        connected = holdWhileConnected(
+            fd, 10s, [&] { return host.holdUntil.wait_for(0s) == std::future_status::ready; });
+    }
+    if (connected && host.hold.count() > 0) {
+        const auto until = std::chrono::steady_clock::now() + host.hold;
+        connected = holdWhileConnected(fd, host.hold,
+                                       [&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    if (!connected) {
+        uncount();
+        return;
     }
     sendAllBlocking(fd, host.reply);
     if (host.floodLines > 0) {
@@ -242,6 +259,7 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         // Stay silent until the prober hangs up (or the LAN shuts down).
         while (waitStop(fd, POLLIN, 10'000ms) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
         }
+        uncount();
         break;
     case After::Reset: {
         const linger abort{1, 0};
@@ -249,7 +267,28 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         break;
     }
     }
-    --open;
+    uncount(); // before the connection closes, so the prober cannot see the close first
+}
+
+template <typename Ready>
+bool FakeLan::holdWhileConnected(int fd, std::chrono::milliseconds timeout, Ready ready) const {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!ready() && std::chrono::steady_clock::now() < until) {
+        pollfd fds[2] = {{fd, POLLIN | POLLRDHUP, 0}, {stopRead.get(), POLLIN, 0}};
+        if (::poll(fds, 2, 5) < 0 && errno != EINTR) {
+            return false;
+        }
+        if (fds[1].revents != 0) {
+            return false;
+        }
+        char byte;
+        if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0 ||
+            ((fds[0].revents & POLLIN) != 0 &&
+             ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace fake

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,10 +36,11 @@ struct Host {
     Kind kind = Kind::Refuse;
     std::string reply;
     After after = After::Close;
-    std::chrono::milliseconds hold{0}; // wait this long after accepting before replying
-    int holdUntilOpen = 0;             // first wait until this many are open at once (3 s at most)
-    int floodLines = 0;                // then stream this many lines ...
-    std::size_t floodLineBytes = 0;    // ... of this many bytes each, LF included
+    std::chrono::milliseconds hold{0};  // wait this long after accepting before replying
+    int holdUntilOpen = 0;              // first wait until this many are open at once (3 s at most)
+    std::shared_future<void> holdUntil; // first wait until this is ready (10 s at most)
+    int floodLines = 0;                 // then stream this many lines ...
+    std::size_t floodLineBytes = 0;     // ... of this many bytes each, LF included
 };
 
 Host serve(std::string reply, After after = After::Close);
@@ -58,7 +60,8 @@ public:
     // Puts host 127.0.0.<number> on the LAN; every host not added refuses.
     void add(int number, const Host& host);
 
-    // Connections served at once, at most, since the start.
+    // Connections open at once, at most, since the start. A connection stops counting as
+    // soon as the host closes it or sees that the prober has closed its end.
     int maxOpen() const { return peakOpen.load(); }
     // Host numbers in the order their connections were accepted.
     std::vector<int> acceptOrder() const;
@@ -75,6 +78,10 @@ private:
     void acceptLoop();
     void serveConnection(const Host& host, int number, discovery::Fd connection);
     bool waitStop(int fd, short events, std::chrono::milliseconds timeout) const;
+    // Waits until ready() holds or timeout passes while the prober stays connected; false
+    // when the prober closed its end (or the LAN is shutting down) first.
+    template <typename Ready>
+    bool holdWhileConnected(int fd, std::chrono::milliseconds timeout, Ready ready) const;
 
     std::uint16_t lanPort;
     std::vector<std::unique_ptr<Listener>> listeners;
@@ -91,7 +98,6 @@ private:
     std::map<int, std::string> requests;
     std::atomic<int> open{0};
     std::atomic<int> peakOpen{0};
-    std::condition_variable peakRaised;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.

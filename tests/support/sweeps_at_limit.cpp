@@ -1,0 +1,79 @@
+// Runs several sweeps of 127.0.0 side by side under a given open-file limit and prints what
+// they found, so that tests and the benchmark can watch the engine at a low limit without
+// lowering their own.
+//
+//   sweeps_at_limit PORT SWEEPS LIMIT [FREE]
+//
+// LIMIT 0 keeps the limit as it is; otherwise soft and hard limit are both set to it.
+// FREE, if given, fills every descriptor but that many before the sweeps start, so that
+// the process runs out of descriptors before the probes' share of the limit is used up.
+// Prints: devices=N messages=M ms=T
+#include "filelimit.h"
+#include "scanner.h"
+#include "socket.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: sweeps_at_limit PORT SWEEPS LIMIT [FREE]\n");
+        return 2;
+    }
+    const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
+    const int sweeps = std::atoi(argv[2]);
+    const auto limit = static_cast<rlim_t>(std::atol(argv[3]));
+    if (limit > 0) {
+        const rlimit both{limit, limit};
+        if (::setrlimit(RLIMIT_NOFILE, &both) != 0) {
+            std::perror("setrlimit");
+            return 1;
+        }
+    }
+    discovery::raiseOpenFileLimit();
+    std::vector<discovery::Fd> filler;
+    if (argc > 4) {
+        for (;;) {
+            discovery::Fd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (!fd) {
+                break;
+            }
+            filler.push_back(std::move(fd));
+        }
+        const auto keepFree = static_cast<std::size_t>(std::atoi(argv[4]));
+        filler.resize(filler.size() - std::min(filler.size(), keepFree));
+    }
+
+    ResultsChannel channel;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> running;
+    for (int i = 0; i < sweeps; ++i) {
+        running.emplace_back([&] { discovery::sweepSubnet("127.0.0", channel, port); });
+    }
+    int devices = 0;
+    int messages = 0;
+    for (int complete = 0; complete < sweeps;) {
+        const auto record = channel.receive();
+        if (record->Msg == discovery::kScanComplete) {
+            ++complete;
+        } else if (record->IP.empty()) {
+            ++messages;
+        } else {
+            ++devices;
+        }
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    for (auto& sweep : running) {
+        sweep.join();
+    }
+    std::printf("devices=%d messages=%d ms=%lld\n", devices, messages,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    return 0;
+}
