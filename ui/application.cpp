@@ -14,6 +14,8 @@
 #include <system_error>
 
 void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
+    // From the first moment, SIGINT and SIGTERM quit like closing the window.
+    catchQuitSignals();
     // Before anything opens a descriptor: sweeps side by side need more than the 256 files
     // an app opened from the macOS Finder gets.
     discovery::raiseOpenFileLimit();
@@ -22,6 +24,7 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
     loadToolkitTranslations(app);
+    const QuitOnSignals quitOnSignals;
 
     // Lives until the process ends: sweeps and the presenter use it to the last moment.
     std::unique_ptr<Finder> finder;
@@ -32,8 +35,6 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
                      error.what());
         endProcess(1);
     }
-    const QuitOnSignals quitOnSignals;
-
     MainWindow& w = finder->window();
     w.show();
     if (afterShow) {

@@ -27,7 +27,8 @@ QString aboutText() {
 
 QMenuBar* buildHelpMenuBar(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
-    QMenu* helpMenu = bar->addMenu(QObject::tr("Help"));
+    // Alt+H opens it; the title reads "Help" (macOS shows no mnemonics).
+    QMenu* helpMenu = bar->addMenu(QObject::tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
 
     // Roles are set on purpose: on macOS the About item moves to the application menu,

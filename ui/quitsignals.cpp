@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +25,29 @@ extern "C" void onQuitSignal(int) {
 
 } // namespace
 
-QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalFds) != 0) {
+void catchQuitSignals() {
+    if (signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalFds) != 0) {
         return;
     }
     for (const int fd : signalFds) {
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
+    catchQuitSignals();
+    if (signalFds[1] < 0) {
+        return;
+    }
+    // A byte already waiting (a signal that came during start-up) makes the notifier fire
+    // as soon as the event loop runs.
     notifier = new QSocketNotifier(signalFds[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char buffer[16];
@@ -39,12 +55,6 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
         }
         QCoreApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals() {

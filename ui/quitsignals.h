@@ -5,6 +5,10 @@
 
 class QSocketNotifier;
 
+// Catches SIGINT and SIGTERM from now on; a signal caught before the application's event
+// loop runs quits it as soon as it does. Call first thing at start-up.
+void catchQuitSignals();
+
 class QuitOnSignals : public QObject {
     Q_OBJECT
 

@@ -41,7 +41,8 @@ private slots:
         FinderFixture finder(fake::freePort());
         const QList<QAction*> top = finder.window.menuBar()->actions();
         QCOMPARE(top.size(), 1);
-        QCOMPARE(top[0]->text(), QStringLiteral("Help"));
+        QCOMPARE(QString(top[0]->text()).remove(QLatin1Char('&')), QStringLiteral("Help"));
+        QCOMPARE(QKeySequence::mnemonic(top[0]->text()), QKeySequence(Qt::ALT | Qt::Key_H));
         const QList<QAction*> items = top[0]->menu()->actions();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), QStringLiteral("Instructions"));

@@ -1,9 +1,14 @@
 // The process ends at once with status 0 when asked to quit in the middle of a sweep.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -30,5 +35,42 @@ TEST_P(QuitDuringSweep, EndsAtOnceWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringSweep, ::testing::Values("sigterm", "sigint", "close"));
+
+// Whether the process has a handler for sig yet, from its signal masks in /proc.
+bool catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
+// From the moment the program catches the signal (its first act), SIGTERM at any point of
+// start-up ends it with status 0, as closing the window would.
+TEST(QuitDuringStartUp, SigtermAtAnyMomentEndsWithStatusZero) {
+    for (const auto delay : {0ms, 5ms, 20ms, 60ms, 150ms}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::unshare(CLONE_NEWNET); // where it can: nothing of the program reaches the LAN
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::execl(FINDER_PROGRAM, FINDER_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto giveUp = Clock::now() + 20s;
+        while (!catches(child, SIGTERM) && Clock::now() < giveUp) {
+            std::this_thread::sleep_for(1ms);
+        }
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status))
+            << "died of signal " << WTERMSIG(status) << " after " << delay.count() << " ms";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << delay.count() << " ms";
+    }
+}
 
 } // namespace
