@@ -361,7 +361,10 @@ TEST(Sweep, SaysWhenNoHostCouldBeReached) {
         EXPECT_EQ(messages(receiveUntilComplete(channel)), expected) << "no literal address";
         sweeper.join();
     }
-    // A network with no route to it: every connect fails at once, on this computer.
+}
+
+// A network with no route to it: every connect fails at once, on this computer.
+TEST(Sweep, SaysSoForANetworkWithNoRoute) {
     const auto run = fake::runInNetworkNamespace({}, [] {
         ResultsChannel channel;
         std::thread sweeper([&] { discovery::scanNetwork("192.168.77", channel); });
