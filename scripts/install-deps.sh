@@ -17,12 +17,16 @@ packages=(
   qt6-translations-l10n               # the toolkit's own translated button texts
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
-  xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus
+  xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus ...
+  python3-pyatspi                     # ... with a client reading the tree
   libgtest-dev libgmock-dev           # tests
   clang libclang-rt-dev clang-format  # sanitizer and fuzzer runtimes, the format check
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )
+if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
+  packages+=(orca)
+fi
 if [[ ${NF_WITH_PACKAGING:-0} == 1 ]]; then
   packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file)
 fi

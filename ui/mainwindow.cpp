@@ -74,5 +74,5 @@ void MainWindow::onScanTapped() {
     }
     results->clearRows();
     results->appendMessage(QStringLiteral("Scanning..."));
-    results->announce(tr("Scanning %1.1 to %1.254.").arg(subnet));
+    results->announceScanStarted(subnet);
 }

@@ -3,6 +3,7 @@
 // scroll to the end is done once per turn of the event loop, however many rows arrived.
 #include "resultslist.h"
 
+#include "announcer.h"
 #include "resultrowdelegate.h"
 #include "resultsmodel.h"
 
@@ -11,15 +12,22 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <iostream>
 
 namespace {
 
 constexpr int kSmallHeight = 60;
+// Devices found within this time of an announced one are announced together.
+constexpr int kDeviceBatchMs = 1000;
 
 } // namespace
 
-ResultsList::ResultsList(QWidget* parent) : QListView(parent), rows(new ResultsModel(this)) {
+ResultsList::ResultsList(QWidget* parent)
+    : QListView(parent), rows(new ResultsModel(this)), announcer(new Announcer(this)),
+      deviceBatch(new QTimer(this)) {
+    deviceBatch->setInterval(kDeviceBatchMs);
+    connect(deviceBatch, &QTimer::timeout, this, &ResultsList::flushDeviceAnnouncements);
     setObjectName(QStringLiteral("scrollArea"));
     setAccessibleName(tr("Results"));
     setModel(rows);
@@ -153,15 +161,45 @@ void ResultsList::activateSelected() {
     }
 }
 
-void ResultsList::announce(const QString& text) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    if (QAccessible::isActive()) {
-        QAccessibleAnnouncementEvent event(this, text);
-        QAccessible::updateAccessibility(&event);
+void ResultsList::announceScanStarted(const QString& subnet) {
+    deviceBatch->stop();
+    devicesNotAnnounced = 0;
+    announcer->announce(tr("Scanning %1.1 to %1.254.").arg(subnet));
+}
+
+void ResultsList::announceDevice(const QString& name, const QString& ip) {
+    if (deviceBatch->isActive()) {
+        ++devicesNotAnnounced;
+        return;
     }
-#else
-    (void)text;
-#endif
+    announcer->announce(tr("Found %1 at %2.").arg(name, ip));
+    deviceBatch->start();
+}
+
+void ResultsList::flushDeviceAnnouncements() {
+    if (devicesNotAnnounced == 0) {
+        deviceBatch->stop();
+        return;
+    }
+    announcer->announce(devicesNotAnnounced == 1
+                            ? tr("Found 1 more device.")
+                            : tr("Found %1 more devices.").arg(devicesNotAnnounced));
+    devicesNotAnnounced = 0;
+}
+
+void ResultsList::announceCompletion() {
+    flushDeviceAnnouncements();
+    deviceBatch->stop();
+    switch (devices) {
+    case 0:
+        announcer->announce(tr("Scan complete. No devices found."));
+        break;
+    case 1:
+        announcer->announce(tr("Scan complete. 1 device found."));
+        break;
+    default:
+        announcer->announce(tr("Scan complete. %1 devices found.").arg(devices));
+    }
 }
 
 void ResultsList::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,8 @@
 
 #include <QListView>
 
+class Announcer;
+class QTimer;
 class ResultsModel;
 
 class ResultsList : public QListView {
@@ -34,8 +36,13 @@ public:
     // Hands the row's URL to the desktop's URL opener; does nothing for a message row.
     void activate(int row);
 
-    // Has assistive technology speak text, without changing anything on screen.
-    void announce(const QString& text);
+    // What screen readers are told, without changing anything on screen: that a scan
+    // started, the devices found (the first at once, later ones gathered into one line a
+    // second), and that a scan completed, with how many devices the list shows.
+    void announceScanStarted(const QString& subnet);
+    void announceDevice(const QString& name, const QString& ip);
+    void announceCompletion();
+    Announcer* announcements() const { return announcer; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -56,10 +63,14 @@ private:
     void setHoveredRow(int row);
     void scrollToEndSoon();
     void activateSelected();
+    void flushDeviceAnnouncements();
 
     ResultsModel* rows;
+    Announcer* announcer;
     int hovered = -1;
     int pressed = -1;
     int devices = 0;
     bool scrollPending = false;
+    QTimer* deviceBatch;
+    int devicesNotAnnounced = 0;
 };

@@ -1,28 +1,12 @@
 // The presenter loop and the step that turns one record into one row.
 #include "resultspresenter.h"
 
+#include "announcer.h"
 #include "resultslist.h"
 #include "scanner.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QUrl>
-
-namespace {
-
-QString completionSummary(int devicesListed) {
-    switch (devicesListed) {
-    case 0:
-        return QCoreApplication::translate("ResultsList", "Scan complete. No devices found.");
-    case 1:
-        return QCoreApplication::translate("ResultsList", "Scan complete. 1 device found.");
-    default:
-        return QCoreApplication::translate("ResultsList", "Scan complete. %1 devices found.")
-            .arg(devicesListed);
-    }
-}
-
-} // namespace
 
 void runResultsPresenter(ResultsChannel& resultsChan, ResultsList* resultsList) {
     while (auto result = resultsChan.receive()) {
@@ -40,14 +24,15 @@ void presentResult(const ScanResult& result, ResultsList* resultsList) {
         const QString name = QString::fromStdString(result.Name);
         resultsList->appendDevice(QStringLiteral("[+] %1 - %2").arg(ip, name),
                                   QUrl(QStringLiteral("http://") + ip, QUrl::StrictMode));
-        resultsList->announce(
-            QCoreApplication::translate("ResultsList", "Found %1 at %2.").arg(name, ip));
+        resultsList->announceDevice(name, ip);
         return;
     }
     resultsList->appendMessage(QString::fromStdString(result.Msg));
     if (result.Msg == discovery::kScanComplete) {
         // Counts the device rows the list shows; with sweeps side by side that is every
         // device listed since the last press.
-        resultsList->announce(completionSummary(resultsList->deviceRowCount()));
+        resultsList->announceCompletion();
+    } else if (!result.Msg.empty()) {
+        resultsList->announcements()->announce(QString::fromStdString(result.Msg));
     }
 }

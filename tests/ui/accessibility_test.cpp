@@ -1,5 +1,6 @@
-// The results list under an accessibility bridge: rows that come and go never leave the
-// bridge holding a dead object. Needs a platform with accessibility (xcb, e.g. Xvfb).
+// The window under an accessibility bridge with a client reading the tree, as under a
+// screen reader: rows that come and go leave nothing dead behind, and scans are announced.
+// Needs a platform with accessibility (tests/ui/with-a11y-bus.sh); skips itself elsewhere.
 #include "fakelan.h"
 #include "finderfixture.h"
 #include "resultsmodel.h"
@@ -8,15 +9,67 @@
 #include <QTest>
 #include <set>
 
+namespace {
+
+const char* const kNotActive = "accessibility is not active: needs the xcb platform, a session "
+                               "bus with the accessibility bus, and "
+                               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
+
+bool activateAccessibility() {
+    QAccessible::setActive(true);
+    return QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+}
+
+// Presses Scan five times 0.3 s apart against 127 answering devices and waits until all
+// five sweeps have completed.
+void fivePresses(FinderFixture& finder) {
+    int completions = 0;
+    ResultsModel* rows = finder.results()->resultsBox();
+    const auto counting = QObject::connect(
+        rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
+            completions += rows->text(at) == QLatin1String("Scan complete.");
+        });
+    for (int press = 0; press < 5; ++press) {
+        finder.press();
+        QTest::qWait(300);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(completions, 5, 30000);
+    QObject::disconnect(counting);
+}
+
+fake::FakeLan* answeringLan() {
+    static fake::FakeLan lan;
+    static const bool filled = [] {
+        for (int host = 1; host <= 254; host += 2) {
+            lan.add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        }
+        return true;
+    }();
+    (void)filled;
+    return &lan;
+}
+
+} // namespace
+
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Like a screen reader's bridge: every event's object is resolved at once, and the ids
-    // it handed out are asked for again later, after rows have come and gone. Clearing and
-    // rebuilding a long list again and again must never leave a dead object behind them
-    // (this test is meant for the AddressSanitizer build as much as for the plain one).
-    void accessibilityBridgeSurvivesRebuilds() {
+    // The bridge as it is, with a client reading the tree on every event and walking it
+    // every 100 ms, while the list is cleared and rebuilt five times in quick succession.
+    void screenReaderSurvivesRebuilds() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        FinderFixture finder(answeringLan()->port());
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        fivePresses(finder);
+    }
+
+    // Like a bridge: every event's object and some of its children are resolved at once,
+    // and every id handed out is asked for again after each rebuild.
+    void bridgeNeverMeetsADeadObject() {
         static std::set<QAccessible::Id> seen;
         seen.clear();
         const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
@@ -34,25 +87,13 @@ private slots:
                 }
             }
         });
-        QAccessible::setActive(true);
-        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
-        if (!QAccessible::isActive()) {
+        if (!activateAccessibility()) {
             QAccessible::installUpdateHandler(previous);
-            QSKIP("accessibility is not active: needs the xcb platform, a session bus and "
-                  "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+            QSKIP(kNotActive);
         }
         {
-            fake::FakeLan lan;
-            for (int host = 1; host <= 254; host += 2) {
-                lan.add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-            }
-            FinderFixture finder(lan.port());
+            FinderFixture finder(answeringLan()->port());
             QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
-            int completions = 0;
-            ResultsModel* rows = finder.results()->resultsBox();
-            connect(rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
-                completions += rows->text(at) == QLatin1String("Scan complete.") ? 1 : 0;
-            });
             for (int press = 0; press < 5; ++press) {
                 finder.press();
                 QTest::qWait(50);
@@ -64,11 +105,47 @@ private slots:
                     }
                 }
             }
-            QTRY_COMPARE_WITH_TIMEOUT(completions, 5, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(finder.rowTexts().endsWith(QStringLiteral("Scan complete.")),
+                                     30000);
+            QTest::qWait(500);
         }
-        QAccessible::setActive(false);
         QAccessible::installUpdateHandler(previous);
         QVERIFY(!seen.empty());
+    }
+
+    // What reaches the bridge when a scan runs: its start, its devices and its end, each
+    // in an event a screen reader speaks (an announcement, or before Qt 6.8 a notification
+    // that shows).
+    void scansAreAnnounced() {
+        static QStringList spoken;
+        spoken.clear();
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event->type() == QAccessible::Announcement) {
+                spoken << static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+            }
+#else
+            QAccessibleInterface* object = event->accessibleInterface();
+            if (event->type() == QAccessible::ObjectShow && object &&
+                object->role() == QAccessible::Notification) {
+                spoken << object->text(QAccessible::Name);
+            }
+#endif
+        });
+        if (!activateAccessibility()) {
+            QAccessible::installUpdateHandler(previous);
+            QSKIP(kNotActive);
+        }
+        fake::FakeLan lan;
+        lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        FinderFixture finder(lan.port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        finder.press();
+        QTRY_VERIFY_WITH_TIMEOUT(spoken.size() >= 3, 10000);
+        QAccessible::installUpdateHandler(previous);
+        QCOMPARE(spoken, (QStringList{QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."),
+                                      QStringLiteral("Found Norvale Basic at 127.0.0.4."),
+                                      QStringLiteral("Scan complete. 1 device found.")}));
     }
 };
 

@@ -1,4 +1,5 @@
 // The real window on the offscreen platform: validation, scanning, rows and links.
+#include "announcer.h"
 #include "fakelan.h"
 #include "finderfixture.h"
 #include "mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -154,6 +156,48 @@ private slots:
         QVERIFY(!list->isDeviceRow(0) && !list->isDeviceRow(3));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->textRect(1).center());
         QCOMPARE(recorder.opened, QList<QUrl>{list->rowUrl(1)});
+    }
+
+    // What a screen reader is told: the start, every device (the first by name, later
+    // ones possibly gathered into a count), and the end with the number found.
+    void scanIsAnnouncedWithItsCount_data() {
+        QTest::addColumn<QList<int>>("devices");
+        QTest::newRow("none") << QList<int>{};
+        QTest::newRow("one") << QList<int>{7};
+        QTest::newRow("several") << QList<int>{3, 7, 9, 200};
+    }
+    void scanIsAnnouncedWithItsCount() {
+        QFETCH(QList<int>, devices);
+        fake::FakeLan lan;
+        for (const int host : devices) {
+            lan.add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        }
+        FinderFixture finder(lan.port());
+        finder.press();
+        QTRY_VERIFY(finder.rowTexts().endsWith(QStringLiteral("Scan complete.")));
+        const QStringList said = finder.results()->announcements()->history();
+        QVERIFY(said.size() >= 2);
+        QCOMPARE(said.first(), QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."));
+        const QString summary =
+            devices.isEmpty() ? QStringLiteral("Scan complete. No devices found.")
+            : devices.size() == 1
+                ? QStringLiteral("Scan complete. 1 device found.")
+                : QStringLiteral("Scan complete. %1 devices found.").arg(devices.size());
+        QCOMPARE(said.last(), summary);
+        const QRegularExpression named(
+            QStringLiteral("^Found Norvale Basic at 127\\.0\\.0\\.\\d+\\.$"));
+        const QRegularExpression more(QStringLiteral("^Found (\\d+) more devices?\\.$"));
+        qsizetype announced = 0;
+        for (const QString& line : said.mid(1, said.size() - 2)) {
+            if (named.match(line).hasMatch()) {
+                ++announced;
+            } else if (const auto count = more.match(line); count.hasMatch()) {
+                announced += count.captured(1).toInt();
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unexpected announcement: ") + line));
+            }
+        }
+        QCOMPARE(announced, devices.size());
     }
 
     void twoQuickPressesGiveTwoCompletions() {

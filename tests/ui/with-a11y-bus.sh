@@ -1,10 +1,19 @@
 #!/bin/sh
 # Runs a command on a virtual X display with a session bus and the accessibility bus up,
-# as on a desktop where a screen reader is running.
+# and a client reading the accessibility tree all along, as on a desktop where a screen
+# reader is running.
+here=$(cd "$(dirname "$0")" && pwd)
 exec dbus-run-session -- sh -c '
+  here=$1; shift
   /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
   launcher=$!
-  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a "$@"
+  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a sh -c "
+    /usr/bin/python3 \"$here/atspi_reader.py\" &
+    reader=\$!
+    \"\$@\"
+    status=\$?
+    kill \$reader 2>/dev/null
+    exit \$status" sh "$@"
   status=$?
   kill "$launcher" 2>/dev/null
-  exit $status' sh "$@"
+  exit $status' sh "$here" "$@"

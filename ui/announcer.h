@@ -1,0 +1,38 @@
+// Has screen readers speak short texts, in order, without changing anything on screen.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+
+class QWidget;
+
+// On Qt 6.8 and later each text is an announcement event. Before that, the means a screen
+// reader speaks is a notification that shows: a few empty, zero-sized widgets that
+// assistive technology sees as notifications, each named by its text and shown anew.
+// Screen readers read a notification's name some time after it showed, so texts go out
+// at a steady pace and the widgets take turns, leaving each text in place for a while.
+class Announcer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget* host);
+
+    void announce(const QString& text);
+
+    // The texts announced so far, oldest first (kept for tests, at most the last 64).
+    const QStringList& history() const { return spoken; }
+
+    static constexpr int kSpacingMs = 300;
+
+private:
+    void sendNext();
+
+    QWidget* host;
+    std::array<QWidget*, 4> notifications{};
+    std::size_t nextNotification = 0;
+    QStringList queue;
+    QStringList spoken;
+    QTimer pace;
+};
