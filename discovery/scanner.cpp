@@ -46,6 +46,8 @@ struct Sweep {
     // Set by the first probe whose connection attempt got an answer from the network, or
     // ran out of time waiting for one.
     std::atomic<bool> reachedNetwork{false};
+    std::atomic<int> connections{0};
+    std::atomic<int> peakConnections{0};
 };
 
 bool outOfDescriptors(const std::error_code& error) {
@@ -104,6 +106,12 @@ void probeHost(int lastOctet, std::shared_ptr<Sweep> sweep) {
         return;
     }
     sweep->reachedNetwork.store(true, std::memory_order_relaxed);
+    // Counted while open; set up after the connection, so it runs before the close.
+    const int open = ++sweep->connections;
+    for (int peak = sweep->peakConnections.load();
+         open > peak && !sweep->peakConnections.compare_exchange_weak(peak, open);) {
+    }
+    const ScopeExit uncount([&] { --sweep->connections; });
     const Deadline deadline = Clock::now() + kExchangeLimit;
     const std::string request = "GET / HTTP/1.0\r\nHost: " + ip + "\r\n\r\n";
     if (sendAll(connection.fd.get(), request, deadline)) {
@@ -126,7 +134,7 @@ std::string unreachableMessage(const std::string& subnet) {
     return message;
 }
 
-void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port) {
+SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port) {
     auto sweep = std::make_shared<Sweep>(subnet, resultsChan, port);
     for (int i = kFirstHost; i <= kLastHost; ++i) {
         sweep->wg.add(1);
@@ -143,6 +151,7 @@ void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::ui
         resultsChan.send(ScanResult{{}, {}, unreachableMessage(subnet)});
     }
     resultsChan.send(ScanResult{{}, {}, kScanComplete});
+    return {sweep->peakConnections.load()};
 }
 
 void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan) {

@@ -27,7 +27,11 @@ void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan);
 
 // The same sweep on another port, so that tests and benchmarks can use fake devices
 // on a free port without privileges.
-void sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
+// Returns what the sweep can say of itself once it is over.
+struct SweepStats {
+    int peakConnections = 0; // connections of this sweep's probes open at once, at most
+};
+SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
 
 // The one line that says no host of subnet could be reached from this computer (and, on
 // macOS, where to allow Local Network access).

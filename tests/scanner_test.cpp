@@ -136,13 +136,16 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
     FakeLan lan;
     lan.add(0, fake::serve(kOk + "norvale basic\n"));
     lan.add(255, fake::serve(kOk + "norvale basic\n"));
-    // Each host holds its connection until fifty are open at once (or 3 s have passed).
+    // Every host accepts and stays silent, so each probe holds its slot for its whole
+    // exchange deadline: a second in which the next fifty must wait.
     for (int host = 1; host <= 254; ++host) {
-        Host held = hold(fake::serve(kOk), 20ms);
-        held.holdUntilOpen = discovery::kMaxParallelProbes;
-        lan.add(host, held);
+        lan.add(host, fake::serve("", After::Stall));
     }
-    const auto arrivals = sweep(lan);
+    ResultsChannel channel;
+    discovery::SweepStats stats;
+    std::thread sweeper([&] { stats = discovery::sweepSubnet(kLan, channel, lan.port()); });
+    const auto arrivals = receiveUntilComplete(channel);
+    sweeper.join();
     EXPECT_TRUE(devices(arrivals).empty()) << ".0 and .255 must never be probed";
     const std::vector<int> order = lan.acceptOrder();
     ASSERT_EQ(order.size(), 254u);
@@ -155,7 +158,8 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
         firstFifty.insert(host);
     }
     EXPECT_EQ(std::set<int>(order.begin(), order.begin() + 50), firstFifty);
-    EXPECT_EQ(lan.maxOpen(), discovery::kMaxParallelProbes);
+    // Counted by the sweep itself, where the connections open and close.
+    EXPECT_EQ(stats.peakConnections, discovery::kMaxParallelProbes);
 }
 
 TEST(Sweep, CompletionComesLastEvenWhenTheLastProbeFindsADevice) {

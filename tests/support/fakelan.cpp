@@ -183,10 +183,6 @@ void FakeLan::acceptLoop() {
             if (!connection) {
                 continue;
             }
-            const int now = ++open;
-            int peak = peakOpen.load();
-            while (now > peak && !peakOpen.compare_exchange_weak(peak, now)) {
-            }
             std::lock_guard lock(mutex);
             order.push_back(serving[i]->number);
             // Detached, and counted instead of joined: a LAN serving thousands of
@@ -220,18 +216,8 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         std::lock_guard lock(mutex);
         requests.emplace(number, request);
     }
-    // The connection counts as open until this host closes it or sees the prober gone.
-    bool counted = true;
-    const auto uncount = [&] {
-        if (std::exchange(counted, false)) {
-            --open;
-        }
-    };
     bool connected = true;
-    if (host.holdUntilOpen > 0) {
-        connected = holdWhileConnected(fd, 3s, [&] { return peakOpen >= host.holdUntilOpen; });
-    }
-    if (connected && host.holdUntil.valid()) {
+    if (host.holdUntil.valid()) {
         connected = holdWhileConnected(
             fd, 10s, [&] { return host.holdUntil.wait_for(0s) == std::future_status::ready; });
     }
@@ -241,7 +227,6 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
                                        [&] { return std::chrono::steady_clock::now() >= until; });
     }
     if (!connected) {
-        uncount();
         return;
     }
     sendAllBlocking(fd, host.reply);
@@ -259,7 +244,6 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         // Stay silent until the prober hangs up (or the LAN shuts down).
         while (waitStop(fd, POLLIN, 10'000ms) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
         }
-        uncount();
         break;
     case After::Reset: {
         const linger abort{1, 0};
@@ -267,7 +251,6 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         break;
     }
     }
-    uncount(); // before the connection closes, so the prober cannot see the close first
 }
 
 template <typename Ready>

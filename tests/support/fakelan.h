@@ -37,7 +37,6 @@ struct Host {
     std::string reply;
     After after = After::Close;
     std::chrono::milliseconds hold{0};  // wait this long after accepting before replying
-    int holdUntilOpen = 0;              // first wait until this many are open at once (3 s at most)
     std::shared_future<void> holdUntil; // first wait until this is ready (10 s at most)
     int floodLines = 0;                 // then stream this many lines ...
     std::size_t floodLineBytes = 0;     // ... of this many bytes each, LF included
@@ -60,9 +59,6 @@ public:
     // Puts host 127.0.0.<number> on the LAN; every host not added refuses.
     void add(int number, const Host& host);
 
-    // Connections open at once, at most, since the start. A connection stops counting as
-    // soon as the host closes it or sees that the prober has closed its end.
-    int maxOpen() const { return peakOpen.load(); }
     // Host numbers in the order their connections were accepted.
     std::vector<int> acceptOrder() const;
     // The bytes the first connection to a host sent before the host replied.
@@ -96,8 +92,6 @@ private:
     std::condition_variable handlersDone;
     std::vector<int> order;
     std::map<int, std::string> requests;
-    std::atomic<int> open{0};
-    std::atomic<int> peakOpen{0};
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.
