@@ -14,6 +14,7 @@ fi
 packages=(
   cmake g++ make pkg-config           # build
   qt6-base-dev qt6-base-dev-tools     # the window toolkit
+  libqt6svg6                          # its SVG icon plugin, for the window icon
   qt6-translations-l10n               # the toolkit's own translated button texts
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs the program under the Orca screen reader on a virtual display, in a private network
 # where 127 devices answer, presses Scan five times 0.3 s apart, and prints what Orca spoke
-# (from its debug log). Needs root for the private network.
-#   scripts/orca-log.sh [debug-log-file]
+# (from its debug log); with "panel", opens the About panel instead of scanning. Needs root
+# for the private network.
+#   scripts/orca-log.sh [scan|panel] [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NF_WITH_SCREEN_READER=1 scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$(getconf _NPROCESSORS_ONLN)" --target a11y_harness
-log=$(realpath -m "${1:-build/dev/orca-debug.txt}")
+what=${1:-scan}
+log=$(realpath -m "${2:-build/dev/orca-debug.txt}")
 harness=$(realpath build/dev/tests/ui/a11y_harness)
 dbus-run-session -- sh -c '
   /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
@@ -17,12 +19,12 @@ dbus-run-session -- sh -c '
     orca --replace --debug-file=\"$1\" >/dev/null 2>&1 &
     orca=\$!
     sleep 4
-    \"$2\"
+    \"$2\" \"$3\"
     status=\$?
     sleep 2
     kill \$orca
     exit \$status"
   status=$?
   kill "$launcher" 2>/dev/null
-  exit $status' sh "$log" "$harness"
+  exit $status' sh "$log" "$harness" "$what"
 grep "SPEECH OUTPUT" "$log"

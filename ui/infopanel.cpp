@@ -1,6 +1,9 @@
 // Layout, placement and input handling of the in-window information panel.
 #include "infopanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
@@ -18,23 +21,83 @@ const QColor kShade(0, 0, 0, 90);
 constexpr int kPanelMargin = 18;
 constexpr int kMinTextWidth = 160;
 
+// To assistive technology a panel is a dialog named by its title and described by its
+// message, so a screen reader reads both when the panel takes the keyboard.
+QAccessibleInterface* panelAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("InfoPanel") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 InfoPanel* InfoPanel::show(QWidget* host, const QString& title, const QString& message) {
+    const QList<InfoPanel*> below = panelsOver(host);
+    const QPointer<QWidget> focusBefore = below.isEmpty()
+                                              ? QPointer<QWidget>(QApplication::focusWidget())
+                                              : below.last()->focusBefore;
     auto* info = new InfoPanel(host, title, message);
+    info->focusBefore = focusBefore;
     info->QWidget::show();
     info->raise();
-    info->setFocus(Qt::OtherFocusReason);
+    info->ok->setFocus(Qt::OtherFocusReason);
     return info;
+}
+
+QList<InfoPanel*> InfoPanel::panelsOver(QWidget* host) {
+    QList<InfoPanel*> panels;
+    for (QObject* child : host->children()) {
+        auto* panel = qobject_cast<InfoPanel*>(child);
+        if (panel != nullptr && !panel->closing) {
+            panels.append(panel);
+        }
+    }
+    return panels;
+}
+
+// Closing the top panel hands the keyboard to the panel below, and closing the last one
+// gives it back to what had it before the first opened.
+void InfoPanel::closeEvent(QCloseEvent* event) {
+    closing = true;
+    const QList<InfoPanel*> remaining = panelsOver(parentWidget());
+    if (!remaining.isEmpty()) {
+        remaining.last()->ok->setFocus(Qt::OtherFocusReason);
+    } else if (focusBefore) {
+        focusBefore->setFocus(Qt::OtherFocusReason);
+    } else {
+        parentWidget()->window()->setFocus(Qt::OtherFocusReason);
+    }
+    QWidget::closeEvent(event);
+}
+
+// While panels are shown, the keyboard belongs to the top one: focus that lands on
+// anything else in the window (a widget behind a shade, or a lower panel) goes back to it.
+// Menus and other windows keep theirs.
+void InfoPanel::keepFocusInFront(QWidget* now) {
+    if (closing || now == nullptr || now == this || !parentWidget()->isAncestorOf(now)) {
+        return;
+    }
+    const QList<InfoPanel*> panels = panelsOver(parentWidget());
+    if (panels.isEmpty() || panels.last() != this || isAncestorOf(now)) {
+        return;
+    }
+    ok->setFocus(Qt::OtherFocusReason);
 }
 
 InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message)
     : QWidget(host), frame(new QFrame(this)), titleLabel(new QLabel(frame)),
       messageLabel(new QLabel(frame)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(panelAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus); // holds the keyboard so nothing behind the shade gets it
     setObjectName(QStringLiteral("infoPanel"));
     setAccessibleName(title);
+    setAccessibleDescription(message);
 
     frame->setObjectName(QStringLiteral("infoPanelFrame"));
     frame->setFrameShape(QFrame::StyledPanel);
@@ -73,6 +136,8 @@ InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message
     layout->addWidget(buttons);
 
     host->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { keepFocusInFront(now); });
     place();
 }
 

@@ -2,6 +2,7 @@
 // holding a bold title, a centred message and one OK button, which alone closes it.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -29,6 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,9 +39,15 @@ protected:
 private:
     InfoPanel(QWidget* host, const QString& title, const QString& message);
     void place();
+    // The panels shown over host, bottom first, leaving out any that is closing.
+    static QList<InfoPanel*> panelsOver(QWidget* host);
+    void keepFocusInFront(QWidget* now);
 
     QFrame* frame;
     QLabel* titleLabel;
     QLabel* messageLabel;
     QPushButton* ok;
+    // What had the keyboard focus before the first of the stacked panels opened.
+    QPointer<QWidget> focusBefore;
+    bool closing = false;
 };

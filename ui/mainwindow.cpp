@@ -7,6 +7,7 @@
 #include "subnetentry.h"
 #include "subnetvalidator.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +22,9 @@ constexpr QSize kContentSize(500, 450);
 MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidget* parent)
     : QMainWindow(parent), startSweep(std::move(starter)) {
     setWindowTitle(QStringLiteral("Norvale Finder"));
+    // The installed theme icon where there is one, else the one built in.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("example.norvale.Finder"),
+                                   QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
     setMenuBar(buildHelpMenuBar(this));
 
     entry = new SubnetEntry;

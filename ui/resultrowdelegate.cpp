@@ -45,9 +45,9 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setClipRect(option.rect);
     painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
-        // The ring takes the colour of the text it surrounds, so it stands out exactly as
-        // well as the text does, in light and dark palettes alike.
-        painter->setPen(QPen(colour, 1, Qt::DotLine));
+        // The ring takes the colour of the window's own text, which any usable palette,
+        // light or dark, sets well apart from the background.
+        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(where.adjusted(-kFocusGap, -1, kFocusGap, 0));
     }

@@ -1,21 +1,37 @@
 // Paints the validation mark inside the entry and the error border while it is unfocused.
 #include "subnetentry.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace {
 
-const QColor kValidColor(0x2e, 0x9d, 0x4b);
-const QColor kErrorColor(0xd9, 0x30, 0x25);
 constexpr int kMarkSize = 16;
+constexpr int kDarkBelowLightness = 128;
+
+// Green and red that stand out at least 3:1 from the entry's background, whether the
+// palette is light or dark.
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < kDarkBelowLightness;
+}
+
+QColor validColour(const QPalette& palette) {
+    return isDark(palette) ? QColor(0x56, 0xd3, 0x64) : QColor(0x1a, 0x7f, 0x37);
+}
+
+QColor errorColour(const QPalette& palette) {
+    return isDark(palette) ? QColor(0xff, 0x7b, 0x72) : QColor(0xc5, 0x22, 0x1f);
+}
 constexpr qreal kBorderWidth = 1.5;
 
 // Draws the mark at two scales so it stays sharp on high-density screens.
-QIcon markIcon(bool ok) {
+QIcon markIcon(bool ok, const QColor& colour) {
     QIcon icon;
     for (const int scale : {1, 2}) {
         QPixmap pixmap(kMarkSize * scale, kMarkSize * scale);
@@ -25,7 +41,7 @@ QIcon markIcon(bool ok) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF disc(1, 1, kMarkSize - 2, kMarkSize - 2);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ok ? kValidColor : kErrorColor);
+        painter.setBrush(colour);
         painter.drawEllipse(disc);
         painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (ok) {
@@ -45,10 +61,29 @@ QIcon markIcon(bool ok) {
     return icon;
 }
 
+// The mark is drawn by a tool button the entry makes for its action. It only shows the
+// entry's state, so to assistive technology it is a named picture with nothing to press.
+QAccessibleInterface* markAccessibleFactory(const QString&, QObject* object) {
+    auto* button = qobject_cast<QToolButton*>(object);
+    if (button != nullptr && qobject_cast<SubnetEntry*>(button->parentWidget()) != nullptr) {
+        return new QAccessibleWidget(button, QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SubnetEntry::SubnetEntry(QWidget* parent) : QLineEdit(parent), mark(new QAction(this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(markAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     addAction(mark, QLineEdit::TrailingPosition);
+    markButton = findChild<QToolButton*>();
+    if (markButton != nullptr) {
+        markButton->setFocusPolicy(Qt::NoFocus);
+    }
     connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
 }
 
@@ -60,10 +95,11 @@ void SubnetEntry::attachValidator(Validator check) {
 std::optional<QString> SubnetEntry::validate() {
     const std::optional<QString> error = validator ? validator(text()) : std::nullopt;
     const bool nowValid = !error;
-    static const QIcon validIcon = markIcon(true);
-    static const QIcon errorIcon = markIcon(false);
-    mark->setIcon(nowValid ? validIcon : errorIcon);
+    mark->setIcon(markIcon(nowValid, nowValid ? validColour(palette()) : errorColour(palette())));
     setAccessibleDescription(nowValid ? QString() : tr("Invalid subnet"));
+    if (markButton != nullptr) {
+        markButton->setAccessibleName(nowValid ? tr("Valid subnet") : tr("Invalid subnet"));
+    }
     if (nowValid != valid) {
         valid = nowValid;
         update();
@@ -79,7 +115,7 @@ void SubnetEntry::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kErrorColor, kBorderWidth));
+    painter.setPen(QPen(errorColour(palette()), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kBorderWidth / 2;
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 3, 3);
@@ -93,4 +129,11 @@ void SubnetEntry::focusInEvent(QFocusEvent* event) {
 void SubnetEntry::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     update();
+}
+
+void SubnetEntry::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        validate(); // the mark's colour follows the palette
+    }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QAction;
+class QToolButton;
 
 class SubnetEntry : public QLineEdit {
     Q_OBJECT
@@ -31,9 +32,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Validator validator;
     QAction* mark;
+    QToolButton* markButton = nullptr;
     bool valid = true;
 };

@@ -1,29 +1,46 @@
-// Runs the program's own start-up in a private network where 127 devices answer on port
-// 80, presses Scan five times 0.3 s apart, and quits after the sweeps have ended.
+// The program under a screen reader: its own start-up in a private network where 127
+// devices answer on port 80; then either five presses of Scan 0.3 s apart ("scan", the
+// default) or the Help menu's About panel ("panel"). Quits after ten seconds.
 #include "application.h"
 #include "fakelan.h"
 #include "mainwindow.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sched.h>
 
+namespace {
+
+constexpr int kNoNamespace = 77;
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const bool panel = argc > 1 && std::strcmp(argv[1], "panel") == 0;
     if (::unshare(CLONE_NEWNET) != 0 ||
         std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
-        return 77;
+        return kNoNamespace;
     }
     static auto lan = std::make_unique<fake::FakeLan>(80);
     for (int host = 1; host <= 254; host += 2) {
         lan->add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
     }
-    runFinder(argc, argv, [](MainWindow& window) {
+    int qtArgc = 1;
+    runFinder(qtArgc, argv, [panel](MainWindow& window) {
         window.activateWindow();
-        for (int press = 0; press < 5; ++press) {
-            QTimer::singleShot(1000 + press * 300, &window,
-                               [&window] { window.scanButton()->click(); });
+        if (panel) {
+            QTimer::singleShot(1000, &window, [&window] {
+                window.findChild<QAction*>(QStringLiteral("aboutAction"))->trigger();
+            });
+        } else {
+            for (int press = 0; press < 5; ++press) {
+                QTimer::singleShot(1000 + press * 300, &window,
+                                   [&window] { window.scanButton()->click(); });
+            }
         }
         QTimer::singleShot(10000, &window, [&window] { window.close(); });
     });

@@ -3,8 +3,11 @@
 #include "finderfixture.h"
 #include "helpmenu.h"
 #include "infopanel.h"
+#include "subnetentry.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -156,6 +159,51 @@ private slots:
         QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
         QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.6 - Norvale Basic"));
         QCOMPARE(openPanels(finder.window).size(), 1);
+    }
+
+    // The keyboard never reaches what a shade covers: closing the top panel hands it to the
+    // panel below, and closing the last gives it back to what had it before.
+    void keyboardStaysWithTheTopPanel() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QAction* about = helpAction(finder.window, "aboutAction");
+        about->trigger();
+        about->trigger();
+        QList<InfoPanel*> panels = openPanels(finder.window);
+        QCOMPARE(panels.size(), 2);
+        QTRY_COMPARE(QApplication::focusWidget(), panels[1]->okButton());
+        entry->setFocus(); // as a stray focus change would
+        QCOMPARE(QApplication::focusWidget(), panels[1]->okButton());
+
+        QTest::keyClick(panels[1]->okButton(), Qt::Key_Space);
+        QTRY_COMPARE(openPanels(finder.window).size(), 1);
+        QCOMPARE(QApplication::focusWidget(), panels[0]->okButton());
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), panels[0]->okButton());
+        }
+        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
+        QCOMPARE(finder.sweepsStarted(), 0);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(openPanels(finder.window).size(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
+        QCOMPARE(finder.sweepsStarted(), 0);
+    }
+
+    void panelIsADialogToAssistiveTechnology() {
+        FinderFixture finder(fake::freePort());
+        helpAction(finder.window, "aboutAction")->trigger();
+        InfoPanel* panel = openPanels(finder.window).value(0);
+        QVERIFY(panel);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Dialog);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("About"));
+        QCOMPARE(accessible->text(QAccessible::Description), kAbout);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,20 @@ class WindowTest : public QObject {
 
 private:
     UrlRecorder recorder;
+
+    // The contrast ratio of two colours, as the web's accessibility guidelines define it.
+    static double contrast(const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
 
     static QColor leftBorderColour(QWidget* entry) {
         return entry->grab().toImage().pixelColor(0, entry->height() / 2);
@@ -98,7 +113,7 @@ private slots:
         FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
-        const QColor error(0xd9, 0x30, 0x25);
+        const QColor error(0xc5, 0x22, 0x1f);
         entry->setFocus();
         QTRY_VERIFY(entry->hasFocus());
         entry->setText(QStringLiteral("192.168"));
@@ -108,6 +123,81 @@ private slots:
         QCOMPARE(leftBorderColour(entry), error);
         entry->setText(QStringLiteral("192.168.1"));
         QVERIFY(leftBorderColour(entry) != error);
+    }
+
+    // Focus ring, error border and both marks stand out at least 3:1 from what they are
+    // drawn on, measured on the pixels, in a light and in a dark palette.
+    void marksStandOutInLightAndDarkPalettes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void marksStandOutInLightAndDarkPalettes() {
+        QFETCH(bool, dark);
+        FinderFixture finder(fake::freePort());
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+            palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+            palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+            palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+            palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+            palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+            palette.setColor(QPalette::Link, QColor(0x5e, 0xa8, 0xff));
+            finder.window.setPalette(palette);
+        }
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        const auto markContrast = [&] {
+            const QImage shot = entry->grab().toImage();
+            const QColor base = shot.pixelColor(4, entry->height() / 2);
+            double best = 1;
+            for (int x = entry->width() - 30; x < entry->width() - 2; ++x) {
+                best = std::max(best, contrast(shot.pixelColor(x, entry->height() / 2), base));
+            }
+            return best;
+        };
+        QVERIFY2(markContrast() >= 3, qPrintable(QString::number(markContrast())));
+        entry->setText(QStringLiteral("192.168"));
+        QVERIFY2(markContrast() >= 3, qPrintable(QString::number(markContrast())));
+        finder.press(); // takes the focus from the entry: the error border shows
+        const QImage shot = entry->grab().toImage();
+        const double border = contrast(shot.pixelColor(0, entry->height() / 2),
+                                       finder.window.palette().color(QPalette::Window));
+        QVERIFY2(border >= 3, qPrintable(QString::number(border)));
+
+        ResultsList* list = finder.results();
+        presentResult(ScanResult{"127.0.0.23", "Norvale Basic", ""}, list);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        const QRect text = list->textRect(0);
+        const QImage rows = list->viewport()->grab().toImage();
+        const QColor background = rows.pixelColor(text.right() + 30, text.center().y());
+        double ring = 1;
+        for (int y = text.top() - 1; y <= text.bottom(); ++y) {
+            ring = std::max(ring, contrast(rows.pixelColor(text.left() - 2, y), background));
+        }
+        QVERIFY2(ring >= 3, qPrintable(QString::number(ring)));
+    }
+
+    // The validity mark is a picture to assistive technology, named by the state it shows,
+    // with nothing to press.
+    void validityMarkIsANamedPicture() {
+        FinderFixture finder(fake::freePort());
+        SubnetEntry* entry = finder.window.subnetEntry();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+        QAccessibleInterface* mark = nullptr;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QVERIFY(accessible->child(i)->role() != QAccessible::Button);
+            if (accessible->child(i)->role() == QAccessible::Graphic) {
+                mark = accessible->child(i);
+            }
+        }
+        QVERIFY(mark);
+        QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Valid subnet"));
+        QVERIFY(!mark->actionInterface() || mark->actionInterface()->actionNames().isEmpty());
+        entry->setText(QStringLiteral("1.2"));
+        QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Invalid subnet"));
     }
 
     void invalidPressChangesNothing() {
@@ -444,6 +534,7 @@ private slots:
         FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QCOMPARE(finder.window.windowTitle(), QStringLiteral("Norvale Finder"));
+        QVERIFY(!finder.window.windowIcon().pixmap(32).isNull());
         QCOMPARE(finder.window.centralWidget()->size(), QSize(500, 450));
         QVERIFY(finder.window.minimumSizeHint().height() < 450);
         QCOMPARE(finder.window.scanButton()->text(), QStringLiteral("Scan Subnet"));
