@@ -43,6 +43,9 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(font);
     painter->setPen(colour);
     painter->setClipRect(option.rect);
+    // The row stands at the leading edge, but its text reads in its own direction: an
+    // address and a model name stay in their order in a right-to-left layout.
+    painter->setLayoutDirection(Qt::LayoutDirectionAuto);
     painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         // The ring takes the colour of the window's own text, which any usable palette,
