@@ -1,7 +1,7 @@
 // The sweep against fake devices on 127.0.0.N: what is found, slots, limits and clean-up.
-#include "fakelan.h"
-#include "netns.h"
-#include "scanner.h"
+#include "discovery/scanner.h"
+#include "tests/support/fakelan.h"
+#include "tests/support/netns.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -173,32 +173,36 @@ TEST(Sweep, CompletionComesLastEvenWhenTheLastProbeFindsADevice) {
 }
 
 TEST(Sweep, TwoSweepsRunSideBySideAndEachCompletes) {
-    // The slow sweep's device answers only once the quick sweep, started after it, has
-    // completed: if sweeps held each other up, the quick one would never complete first.
-    std::promise<void> quickDone;
-    Host gated = fake::serve(kOk + "norvale basic\n");
-    gated.holdUntil = quickDone.get_future().share();
+    // The first sweep cannot end while nobody takes its records: it stays blocked in the
+    // middle. The second, started after it, must still run to its end; had the sweeps
+    // shared slots or a wait group, it never would.
     FakeLan slowLan;
-    slowLan.add(30, gated);
+    slowLan.add(30, fake::serve(kOk + "norvale basic\n"));
     FakeLan quickLan;
     quickLan.add(10, fake::serve(kOk + "kestrin sensor\n"));
-    ResultsChannel channel;
-    std::thread slow([&] { discovery::sweepSubnet(kLan, channel, slowLan.port()); });
-    std::thread quick([&] { discovery::sweepSubnet(kLan, channel, quickLan.port()); });
-    std::vector<ScanResult> records;
-    for (int complete = 0; complete < 2;) {
-        records.push_back(*channel.receive());
-        if (records.back().Msg == discovery::kScanComplete && ++complete == 1) {
-            quickDone.set_value();
-        }
+    ResultsChannel slowChannel;
+    ResultsChannel quickChannel;
+    std::thread slow([&] { discovery::sweepSubnet(kLan, slowChannel, slowLan.port()); });
+    std::thread quick([&] { discovery::sweepSubnet(kLan, quickChannel, quickLan.port()); });
+    auto quickDone =
+        std::async(std::launch::async, [&] { return receiveUntilComplete(quickChannel); });
+    if (quickDone.wait_for(60s) != std::future_status::ready) {
+        slowChannel.close();
+        quickChannel.close();
+        slow.join();
+        quick.join();
+        FAIL() << "the second sweep never ended";
     }
-    slow.join();
+    const auto quickRecords = quickDone.get();
     quick.join();
-    ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[0].IP, "127.0.0.10");
-    EXPECT_EQ(records[1].Msg, discovery::kScanComplete);
-    EXPECT_EQ(records[2].IP, "127.0.0.30");
-    EXPECT_EQ(records[3].Msg, discovery::kScanComplete);
+    const auto slowRecords = receiveUntilComplete(slowChannel);
+    slow.join();
+    ASSERT_EQ(quickRecords.size(), 2u);
+    EXPECT_EQ(quickRecords[0].record.IP, "127.0.0.10");
+    EXPECT_EQ(quickRecords[1].record.Msg, discovery::kScanComplete);
+    ASSERT_EQ(slowRecords.size(), 2u);
+    EXPECT_EQ(slowRecords[0].record.IP, "127.0.0.30");
+    EXPECT_EQ(slowRecords[1].record.Msg, discovery::kScanComplete);
 }
 
 TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {

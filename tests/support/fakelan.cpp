@@ -216,18 +216,12 @@ void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
         std::lock_guard lock(mutex);
         requests.emplace(number, request);
     }
-    bool connected = true;
-    if (host.holdUntil.valid()) {
-        connected = holdWhileConnected(
-            fd, 10s, [&] { return host.holdUntil.wait_for(0s) == std::future_status::ready; });
-    }
-    if (connected && host.hold.count() > 0) {
+    if (host.hold.count() > 0) {
         const auto until = std::chrono::steady_clock::now() + host.hold;
-        connected = holdWhileConnected(fd, host.hold,
-                                       [&] { return std::chrono::steady_clock::now() >= until; });
-    }
-    if (!connected) {
-        return;
+        if (!holdWhileConnected(fd, host.hold,
+                                [&] { return std::chrono::steady_clock::now() >= until; })) {
+            return;
+        }
     }
     sendAllBlocking(fd, host.reply);
     if (host.floodLines > 0) {

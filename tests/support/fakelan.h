@@ -1,13 +1,12 @@
 // A fake LAN on 127.0.0.1-254: hosts that refuse, drop SYNs, stay silent, answer or flood.
 #pragma once
 
-#include "socket.h"
+#include "discovery/socket.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,10 +35,9 @@ struct Host {
     Kind kind = Kind::Refuse;
     std::string reply;
     After after = After::Close;
-    std::chrono::milliseconds hold{0};  // wait this long after accepting before replying
-    std::shared_future<void> holdUntil; // first wait until this is ready (10 s at most)
-    int floodLines = 0;                 // then stream this many lines ...
-    std::size_t floodLineBytes = 0;     // ... of this many bytes each, LF included
+    std::chrono::milliseconds hold{0}; // wait this long after accepting before replying
+    int floodLines = 0;                // then stream this many lines ...
+    std::size_t floodLineBytes = 0;    // ... of this many bytes each, LF included
 };
 
 Host serve(std::string reply, After after = After::Close);

@@ -1,7 +1,7 @@
 // Forks a child into a new network namespace and collects what it reports through a pipe.
 #include "netns.h"
 
-#include "socket.h"
+#include "discovery/socket.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -8,9 +8,9 @@
 // FREE, if given, fills every descriptor but that many before the sweeps start, so that
 // the process runs out of descriptors before the probes' share of the limit is used up.
 // Prints: devices=N messages=M ms=T
-#include "filelimit.h"
-#include "scanner.h"
-#include "socket.h"
+#include "discovery/filelimit.h"
+#include "discovery/scanner.h"
+#include "discovery/socket.h"
 
 #include <chrono>
 #include <cstdio>
