@@ -8,14 +8,14 @@
 //   window_bench rows
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
-#include "application.h"
-#include "fakelan.h"
-#include "finder.h"
-#include "quitsignals.h"
-#include "resultslist.h"
-#include "resultsmodel.h"
-#include "resultspresenter.h"
-#include "scanner.h"
+#include "ui/application.h"
+#include "tests/support/fakelan.h"
+#include "ui/finder.h"
+#include "ui/quitsignals.h"
+#include "ui/resultslist.h"
+#include "ui/resultsmodel.h"
+#include "ui/resultspresenter.h"
+#include "discovery/scanner.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -11,3 +11,12 @@ function(nf_set_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# Qt 6.8's QTRY_* macros convert a long to an int inside their own expansion, which GCC 14
+# reports in the test that uses them (clang does not). Only that diagnostic, only for GCC,
+# only in Qt Test executables, stays a warning instead of an error.
+function(nf_relax_for_qt_test_macros target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND Qt6_VERSION VERSION_GREATER_EQUAL 6.8)
+    target_compile_options(${target} PRIVATE -Wno-error=conversion)
+  endif()
+endfunction()

@@ -1,7 +1,7 @@
 // Finds the local address through a connected UDP socket and turns it into a prefix.
 #include "localsubnet.h"
 
-#include "socket.h"
+#include "discovery/socket.h"
 
 #include <arpa/inet.h>
 #include <array>

@@ -1,10 +1,10 @@
 // The sweep task and its probes: one thread per probe, at most 50 per sweep.
 #include "scanner.h"
 
-#include "filelimit.h"
-#include "replyscanner.h"
-#include "socket.h"
-#include "waitgroup.h"
+#include "discovery/filelimit.h"
+#include "discovery/replyscanner.h"
+#include "discovery/socket.h"
+#include "discovery/waitgroup.h"
 
 #include <array>
 #include <atomic>

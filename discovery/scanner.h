@@ -1,7 +1,7 @@
 // Sweeps the 254 hosts of a /24 prefix and reports every recognised device.
 #pragma once
 
-#include "scanresult.h"
+#include "main/scanresult.h"
 
 #include <chrono>
 #include <cstdint>

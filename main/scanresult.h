@@ -1,7 +1,7 @@
 // The result record a probe or sweep sends, and the stream that carries it to the window.
 #pragma once
 
-#include "channel.h"
+#include "main/channel.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The unbuffered channel: a send waits for its receiver, many senders, and closing.
-#include "channel.h"
+#include "main/channel.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 // The proposed prefix, inside private network namespaces with and without a route.
-#include "localsubnet.h"
-#include "netns.h"
+#include "discovery/localsubnet.h"
+#include "tests/support/netns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The socket layer: strict address literals, connecting, and deadlines.
-#include "fakelan.h"
-#include "netns.h"
-#include "socket.h"
+#include "tests/support/fakelan.h"
+#include "tests/support/netns.h"
+#include "discovery/socket.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -76,10 +76,10 @@ TEST(ConnectTcp, NeverLooksUpTextThatIsNotALiteral) {
 TEST(ReceiveSome, InterruptionsDoNotExtendTheDeadline) {
     // A signal every 20 ms interrupts the wait; a wait that restarted with a fresh timeout
     // after each one would never end.
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = [](int) {};
     sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
+    struct sigaction previous = {};
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

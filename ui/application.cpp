@@ -2,11 +2,11 @@
 // presenter, then the GUI loop on the main thread.
 #include "application.h"
 
-#include "filelimit.h"
-#include "finder.h"
-#include "localsubnet.h"
-#include "quitsignals.h"
-#include "translations.h"
+#include "discovery/filelimit.h"
+#include "ui/finder.h"
+#include "discovery/localsubnet.h"
+#include "ui/quitsignals.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <cstdio>

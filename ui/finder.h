@@ -2,8 +2,8 @@
 // and the benchmark drive.
 #pragma once
 
-#include "mainwindow.h"
-#include "scansession.h"
+#include "ui/mainwindow.h"
+#include "ui/scansession.h"
 
 class Finder {
 public:

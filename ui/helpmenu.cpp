@@ -1,7 +1,7 @@
 // Builds the Help menu and the texts of its two dialogs.
 #include "helpmenu.h"
 
-#include "infopanel.h"
+#include "ui/infopanel.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,11 +1,11 @@
 // Builds the window's widgets and layout, and starts a sweep for each valid press.
 #include "mainwindow.h"
 
-#include "helpmenu.h"
-#include "plainlabel.h"
-#include "resultslist.h"
-#include "subnetentry.h"
-#include "subnetvalidator.h"
+#include "ui/helpmenu.h"
+#include "ui/plainlabel.h"
+#include "ui/resultslist.h"
+#include "ui/subnetentry.h"
+#include "ui/subnetvalidator.h"
 
 #include <QIcon>
 #include <QLabel>

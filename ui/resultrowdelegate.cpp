@@ -1,8 +1,8 @@
 // Row painting for the results list; the text rectangle here is the one the list hit-tests.
 #include "resultrowdelegate.h"
 
-#include "resultslist.h"
-#include "resultsmodel.h"
+#include "ui/resultslist.h"
+#include "ui/resultsmodel.h"
 
 #include <QPainter>
 

@@ -3,9 +3,9 @@
 // scroll to the end is done once per turn of the event loop, however many rows arrived.
 #include "resultslist.h"
 
-#include "announcer.h"
-#include "resultrowdelegate.h"
-#include "resultsmodel.h"
+#include "ui/announcer.h"
+#include "ui/resultrowdelegate.h"
+#include "ui/resultsmodel.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // Moves records from the results stream onto the window as rows.
 #pragma once
 
-#include "scanresult.h"
+#include "main/scanresult.h"
 
 class ResultsList;
 

@@ -1,9 +1,9 @@
 // Owns the scan machinery: the results stream, the presenter task and the sweep tasks.
 #pragma once
 
-#include "scanner.h"
-#include "scanresult.h"
-#include "waitgroup.h"
+#include "discovery/scanner.h"
+#include "main/scanresult.h"
+#include "discovery/waitgroup.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The window under an accessibility bridge with a client reading the tree, as under a
 // screen reader: rows that come and go leave nothing dead behind, and scans are announced.
 // Needs a platform with accessibility (tests/ui/with-a11y-bus.sh); skips itself elsewhere.
-#include "fakelan.h"
-#include "finderfixture.h"
-#include "resultsmodel.h"
+#include "tests/support/fakelan.h"
+#include "tests/ui/finderfixture.h"
+#include "ui/resultsmodel.h"
 
 #include <QAccessible>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The program's own window and scan wiring, shown, with sweeps aimed at a fake LAN's port.
 #pragma once
 
-#include "finder.h"
-#include "mainwindow.h"
-#include "resultslist.h"
+#include "ui/finder.h"
+#include "ui/mainwindow.h"
+#include "ui/resultslist.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The Help menu and its in-window dialogs, on the offscreen platform.
-#include "fakelan.h"
-#include "finderfixture.h"
-#include "helpmenu.h"
-#include "infopanel.h"
-#include "subnetentry.h"
+#include "tests/support/fakelan.h"
+#include "tests/ui/finderfixture.h"
+#include "ui/helpmenu.h"
+#include "ui/infopanel.h"
+#include "ui/subnetentry.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,14 +1,14 @@
 // The real window on the offscreen platform: validation, scanning, rows and links.
-#include "announcer.h"
-#include "fakelan.h"
-#include "finderfixture.h"
-#include "mainwindow.h"
-#include "resultslist.h"
-#include "resultsmodel.h"
-#include "resultspresenter.h"
-#include "scanner.h"
-#include "subnetentry.h"
-#include "subnetvalidator.h"
+#include "ui/announcer.h"
+#include "tests/support/fakelan.h"
+#include "tests/ui/finderfixture.h"
+#include "ui/mainwindow.h"
+#include "ui/resultslist.h"
+#include "ui/resultsmodel.h"
+#include "ui/resultspresenter.h"
+#include "discovery/scanner.h"
+#include "ui/subnetentry.h"
+#include "ui/subnetvalidator.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
