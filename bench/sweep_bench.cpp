@@ -6,8 +6,8 @@
 //
 // Each sweep runs in a child process of its own (this program with --sweep), so its CPU
 // time and peak memory are the engine's alone and not the fake LAN's.
-#include "tests/support/fakelan.h"
 #include "discovery/scanner.h"
+#include "tests/support/fakelan.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,14 +8,14 @@
 //   window_bench rows
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
-#include "ui/application.h"
+#include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
+#include "ui/application.h"
 #include "ui/finder.h"
 #include "ui/quitsignals.h"
 #include "ui/resultslist.h"
 #include "ui/resultsmodel.h"
 #include "ui/resultspresenter.h"
-#include "discovery/scanner.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // Feeds arbitrary replies, cut into arbitrary chunks, to the reply reader: the device it
 // names must never depend on the cuts, and must equal the plain reference reader's.
-#include "tests/support/referencescan.h"
 #include "discovery/replyscanner.h"
+#include "tests/support/referencescan.h"
 
 #include <cstdint>
 #include <cstdlib>

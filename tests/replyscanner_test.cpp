@@ -1,6 +1,6 @@
 // The reply reader and marker search: one table, fed whole, byte by byte and in odd chunks.
-#include "tests/support/referencescan.h"
 #include "discovery/replyscanner.h"
+#include "tests/support/referencescan.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The socket layer: strict address literals, connecting, and deadlines.
+#include "discovery/socket.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/netns.h"
-#include "discovery/socket.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "application.h"
 
 #include "discovery/filelimit.h"
-#include "ui/finder.h"
 #include "discovery/localsubnet.h"
+#include "ui/finder.h"
 #include "ui/quitsignals.h"
 #include "ui/translations.h"
 

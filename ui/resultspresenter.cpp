@@ -1,9 +1,9 @@
 // The presenter loop and the step that turns one record into one row.
 #include "resultspresenter.h"
 
+#include "discovery/scanner.h"
 #include "ui/announcer.h"
 #include "ui/resultslist.h"
-#include "discovery/scanner.h"
 
 #include <QMetaObject>
 #include <QUrl>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "discovery/scanner.h"
-#include "main/scanresult.h"
 #include "discovery/waitgroup.h"
+#include "main/scanresult.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The program under a screen reader: its own start-up in a private network where 127
 // devices answer on port 80; then either five presses of Scan 0.3 s apart ("scan", the
 // default) or the Help menu's About panel ("panel"). Quits after ten seconds.
-#include "ui/application.h"
 #include "tests/support/fakelan.h"
+#include "ui/application.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // Runs the program's own start-up inside a private network whose every host drops SYNs,
 // presses Scan, and then quits the way the first argument says: sigterm, sigint or close.
 // Exits 77 when no private network can be made here.
-#include "ui/application.h"
 #include "tests/support/fakelan.h"
+#include "ui/application.h"
 #include "ui/mainwindow.h"
 
 #include <QPushButton>

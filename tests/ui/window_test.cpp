@@ -1,12 +1,12 @@
 // The real window on the offscreen platform: validation, scanning, rows and links.
-#include "ui/announcer.h"
+#include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/ui/finderfixture.h"
+#include "ui/announcer.h"
 #include "ui/mainwindow.h"
 #include "ui/resultslist.h"
 #include "ui/resultsmodel.h"
 #include "ui/resultspresenter.h"
-#include "discovery/scanner.h"
 #include "ui/subnetentry.h"
 #include "ui/subnetvalidator.h"
 
