@@ -5,7 +5,8 @@ set -euo pipefail
 
 if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
-  for formula in cmake qt googletest librsvg; do
+  # No test is built on macOS (they need Linux namespaces), so no GoogleTest.
+  for formula in cmake qt librsvg; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -37,7 +38,16 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""; [[ $(id -u) == 0 ]] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  sudo=()
+  if [[ $(id -u) != 0 ]]; then
+    command -v sudo >/dev/null || {
+      echo "install-deps: these packages are missing and installing them needs root:" >&2
+      echo "  ${missing[*]}" >&2
+      echo "run this script as root, or install sudo" >&2
+      exit 1
+    }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

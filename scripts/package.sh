@@ -4,10 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NF_WITH_PACKAGING=1 scripts/install-deps.sh
-cmake --preset release -DNF_REQUIRE_PACKAGING_TOOLS=ON >/dev/null
-cmake --build --preset release -j"$(getconf _NPROCESSORS_ONLN)" --target norvale-finder icons icns
-(cd build/release && cpack -G DEB)
-deb=$(ls build/release/norvale-finder_*.deb)
+# The package preset builds the program alone: no tests, nothing CPack would build too.
+cmake --preset package >/dev/null
+cmake --build --preset package -j"$(getconf _NPROCESSORS_ONLN)" --target norvale-finder icons icns
+(cd build/package && cpack -G DEB)
+deb=$(ls build/package/norvale-finder_*.deb)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -21,7 +22,7 @@ for f in usr/bin/norvale-finder \
   [[ -s $stage/$f ]] || { echo "package lacks $f" >&2; exit 1; }
 done
 file "$stage/usr/share/icons/hicolor/16x16/apps/example.norvale.Finder.png" | grep -q '16 x 16'
-file build/release/packaging/NorvaleFinder.icns | grep -qi 'icon'
+file build/package/packaging/NorvaleFinder.icns | grep -qi 'icon'
 desktop-file-validate "$stage/usr/share/applications/example.norvale.Finder.desktop"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/example.norvale.Finder.metainfo.xml"
 dpkg-deb -f "$deb" Package Version Depends

@@ -17,6 +17,29 @@ namespace {
 
 using discovery::Fd;
 
+#ifndef MSG_NOSIGNAL
+constexpr int MSG_NOSIGNAL = 0; // macOS: the sockets carry SO_NOSIGPIPE instead
+#endif
+#ifndef POLLRDHUP
+constexpr short POLLRDHUP = 0; // macOS: a peer's close shows as readable end of stream
+#endif
+
+// A close-on-exec descriptor from fd, which the call that made it may not mark itself.
+Fd closeOnExec(int fd) {
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+#ifdef SO_NOSIGPIPE
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+    }
+    return Fd(fd);
+}
+
+Fd newSocket(int type) {
+    return closeOnExec(::socket(AF_INET, type, 0));
+}
+
 sockaddr_in loopbackAddress(int number, std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -26,7 +49,7 @@ sockaddr_in loopbackAddress(int number, std::uint16_t port) {
 }
 
 Fd listenOn(int number, std::uint16_t port, int backlog) {
-    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Fd fd = newSocket(SOCK_STREAM);
     const int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in address = loopbackAddress(number, port);
@@ -40,7 +63,7 @@ Fd listenOn(int number, std::uint16_t port, int backlog) {
 
 // Completes one connection to a listener of backlog 0, which fills its accept queue.
 Fd fillAcceptQueue(int number, std::uint16_t port) {
-    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Fd fd = newSocket(SOCK_STREAM);
     const sockaddr_in address = loopbackAddress(number, port);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("fake LAN: cannot fill the accept queue");
@@ -93,8 +116,13 @@ std::uint16_t freePort() {
 
 int openDescriptorCount() {
     int count = 0;
+#ifdef __linux__
+    constexpr const char* kOwnDescriptors = "/proc/self/fd";
+#else
+    constexpr const char* kOwnDescriptors = "/dev/fd";
+#endif
     for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
+         std::filesystem::directory_iterator(kOwnDescriptors)) {
         ++count;
     }
     return count - 1; // the directory iterator's own descriptor
@@ -102,11 +130,11 @@ int openDescriptorCount() {
 
 FakeLan::FakeLan(std::uint16_t port) : lanPort(port == 0 ? freePort() : port) {
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    if (::pipe(pipeFds) != 0) {
         throw std::runtime_error("fake LAN: pipe");
     }
-    stopRead = Fd(pipeFds[0]);
-    stopWrite = Fd(pipeFds[1]);
+    stopRead = closeOnExec(pipeFds[0]);
+    stopWrite = closeOnExec(pipeFds[1]);
 }
 
 FakeLan::~FakeLan() {
@@ -179,7 +207,7 @@ void FakeLan::acceptLoop() {
             if (fds[i].revents == 0) {
                 continue;
             }
-            Fd connection(::accept4(serving[i]->fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            Fd connection = closeOnExec(::accept(serving[i]->fd.get(), nullptr, nullptr));
             if (!connection) {
                 continue;
             }

@@ -15,6 +15,16 @@
 #include <unistd.h>
 
 namespace fake {
+
+#ifndef __linux__
+
+NamespaceRun runInNetworkNamespace(const std::vector<std::string>&,
+                                   const std::function<std::string()>&) {
+    return {false, true, "network namespaces are Linux's alone", {}};
+}
+
+#else
+
 namespace {
 
 constexpr int kNoNamespace = 77;
@@ -94,5 +104,7 @@ NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
     }
     return {true, false, {}, output};
 }
+
+#endif
 
 } // namespace fake

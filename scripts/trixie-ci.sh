@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds and tests the project in a fresh Debian trixie root (GCC 14, Qt 6.8, CMake 3.31,
+# clang 19: the closest to what a Mac user gets from Homebrew), makes the package there,
+# and proves Qt's deployment (scripts/check-deploy.sh). Needs root (debootstrap, chroot).
+#   scripts/trixie-ci.sh            the root goes to build/trixie-root (made once)
+#   NF_TRIXIE_ROOT=DIR scripts/trixie-ci.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(realpath -m "${NF_TRIXIE_ROOT:-build/trixie-root}")
+mirror=${NF_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+if [[ $(id -u) != 0 ]]; then
+  echo "trixie-ci: needs root (debootstrap and chroot)" >&2
+  exit 1
+fi
+if [[ ! -x $root/usr/bin/apt-get ]]; then
+  command -v debootstrap >/dev/null ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+  debootstrap --variant=minbase trixie "$root" "$mirror"
+fi
+
+mounted=()
+cleanup() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" || true; done
+}
+trap cleanup EXIT
+for dir in proc sys dev dev/pts; do
+  mkdir -p "$root/$dir"
+  mount --bind "/$dir" "$root/$dir"
+  mounted+=("$root/$dir")
+done
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+# A clean copy of the tree: the files git knows, as they are now.
+rm -rf "$root/src"
+mkdir -p "$root/src"
+git ls-files -z --cached --others --exclude-standard | xargs -0 tar -cf - | tar -xf - -C "$root/src"
+
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  /bin/bash -c '
+    set -euo pipefail
+    cd /src
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates >/dev/null
+    scripts/install-deps.sh
+    echo "trixie: $(g++ --version | head -1); $(cmake --version | head -1);" \
+         "Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev)"
+    clang-format --version
+    find discovery ui main tests bench fuzz -name "*.cpp" -o -name "*.h" |
+      xargs clang-format --dry-run -Werror
+    scripts/test.sh
+    scripts/package.sh
+    scripts/check-deploy.sh'
