@@ -15,7 +15,6 @@ fi
 packages=(
   cmake g++ make pkg-config           # build
   qt6-base-dev qt6-base-dev-tools     # the window toolkit
-  libqt6svg6                          # its SVG icon plugin, for the window icon
   qt6-translations-l10n               # the toolkit's own translated button texts
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
@@ -26,6 +25,12 @@ packages=(
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )
+# Qt's SVG icon plugin, for the window icon: its own package from Debian 13 on.
+if apt-cache show qt6-svg-plugins >/dev/null 2>&1; then
+  packages+=(qt6-svg-plugins)
+else
+  packages+=(libqt6svg6)
+fi
 if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
   packages+=(orca)
 fi
