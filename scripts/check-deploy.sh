@@ -1,6 +1,4 @@
 #!/usr/bin/env bash
-# Unfinished: the Qt libraries deploy, the platform plugins do not yet, so the program
-# cannot start from the staging folder and CI does not run this.
 # Proves Qt's deployment script where it can run (Linux, Qt 6.5 or later): installs the
 # program with its own Qt into a staging folder, starts it there (offscreen), and checks
 # that every Qt library it maps comes from that folder, then that SIGTERM ends it with
@@ -11,7 +9,7 @@ cmake --preset package -B build/deploy -DNF_DEPLOY_QT=ON >/dev/null
 cmake --build build/deploy -j"$(getconf _NPROCESSORS_ONLN)"
 stage=$(mktemp -d)
 pid=""
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$stage"' EXIT
+trap 'if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$stage"' EXIT
 cmake --install build/deploy --prefix "$stage" >/dev/null
 ls "$stage"/lib/libQt6Core.so.6 >/dev/null
 
@@ -36,4 +34,5 @@ if [[ -z $qt ]] || grep -qv "^$stage/" <<<"$qt"; then
 fi
 kill -TERM "$pid"
 wait "$pid"
+pid=""
 echo "deploy OK: the program runs on the Qt deployed with it"

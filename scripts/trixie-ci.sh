@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests the project in a fresh Debian trixie root (GCC 14, Qt 6.8, CMake 3.31,
 # clang 19: the closest to what a Mac user gets from Homebrew), checks the formatting with
-# clang-format 19, and makes the package there. Needs root (debootstrap, chroot).
+# clang-format 19, makes the package there, and proves Qt's deployment
+# (scripts/check-deploy.sh). Needs root (debootstrap, chroot).
 #   scripts/trixie-ci.sh            the root goes to build/trixie-root (made once)
 #   NF_TRIXIE_ROOT=DIR scripts/trixie-ci.sh
 set -euo pipefail
@@ -49,4 +50,5 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LAN
     find discovery ui main tests bench fuzz -name "*.cpp" -o -name "*.h" |
       xargs clang-format --dry-run -Werror
     scripts/test.sh
-    scripts/package.sh'
+    scripts/package.sh
+    scripts/check-deploy.sh'
