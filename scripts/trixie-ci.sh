@@ -5,10 +5,12 @@
 # (scripts/check-deploy.sh). Needs root (debootstrap, chroot).
 #   scripts/trixie-ci.sh            the root goes to build/trixie-root (made once)
 #   NF_TRIXIE_ROOT=DIR scripts/trixie-ci.sh
+#   NF_DEBIAN_SUITE=bookworm NF_TRIXIE_ROOT=DIR scripts/trixie-ci.sh   (the same on bookworm)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(realpath -m "${NF_TRIXIE_ROOT:-build/trixie-root}")
 mirror=${NF_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+suite=${NF_DEBIAN_SUITE:-trixie}
 
 if [[ $(id -u) != 0 ]]; then
   echo "trixie-ci: needs root (debootstrap and chroot)" >&2
@@ -17,7 +19,7 @@ fi
 if [[ ! -x $root/usr/bin/apt-get ]]; then
   command -v debootstrap >/dev/null ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-  debootstrap --variant=minbase trixie "$root" "$mirror"
+  debootstrap --variant=minbase "$suite" "$root" "$mirror"
 fi
 
 mounted=()
@@ -44,11 +46,13 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LAN
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates >/dev/null
     scripts/install-deps.sh
-    echo "trixie: $(g++ --version | head -1); $(cmake --version | head -1);" \
+    echo "$(. /etc/os-release && echo "$PRETTY_NAME"): $(g++ --version | head -1); $(cmake --version | head -1);" \
          "Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev)"
     clang-format --version
     find discovery ui main tests bench fuzz -name "*.cpp" -o -name "*.h" |
       xargs clang-format --dry-run -Werror
     scripts/test.sh
     scripts/package.sh
-    scripts/check-deploy.sh'
+    if dpkg --compare-versions "$(dpkg-query -W -f="\${Version}" qt6-base-dev)" ge 6.5; then
+      scripts/check-deploy.sh # Qt deploys on Linux from 6.5 on
+    fi'
