@@ -12,14 +12,19 @@ root=$(realpath -m "${NF_TRIXIE_ROOT:-build/trixie-root}")
 mirror=${NF_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 suite=${NF_DEBIAN_SUITE:-trixie}
 
-if [[ $(id -u) != 0 ]]; then
-  echo "trixie-ci: needs root (debootstrap and chroot)" >&2
-  exit 1
-fi
+# Where no root of another Debian can be made (no root rights, no mirror), the stage is
+# skipped and says why; a failure inside the root fails it.
+skip() {
+  echo "SKIPPED the $suite stage: $*" >&2
+  exit 0
+}
+[[ $(id -u) == 0 ]] || skip "debootstrap and chroot need root"
 if [[ ! -x $root/usr/bin/apt-get ]]; then
   command -v debootstrap >/dev/null ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-  debootstrap --variant=minbase "$suite" "$root" "$mirror"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap ||
+    skip "debootstrap cannot be installed"
+  debootstrap --variant=minbase "$suite" "$root" "$mirror" ||
+    skip "debootstrap could not make a $suite root from $mirror"
 fi
 
 mounted=()
@@ -29,7 +34,7 @@ cleanup() {
 trap cleanup EXIT
 for dir in proc sys dev dev/pts; do
   mkdir -p "$root/$dir"
-  mount --bind "/$dir" "$root/$dir"
+  mount --bind "/$dir" "$root/$dir" || skip "cannot mount /$dir into the root"
   mounted+=("$root/$dir")
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
