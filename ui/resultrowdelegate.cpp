@@ -36,8 +36,7 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     QFont font = option.font;
     font.setUnderline(device && list->hoveredRow() == index.row());
-    const QFontMetrics metrics(font);
-    const QRect where = textRect(option.rect, text, metrics, option.direction);
+    const QRect where = textRect(option.rect, text, option.fontMetrics, option.direction);
 
     painter->save();
     painter->setFont(font);

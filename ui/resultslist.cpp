@@ -108,9 +108,7 @@ QRect ResultsList::textRect(int row) const {
     if (!index.isValid()) {
         return {};
     }
-    QFont font = this->font();
-    font.setUnderline(row == hovered);
-    return ResultRowDelegate::textRect(visualRect(index), rows->text(row), QFontMetrics(font),
+    return ResultRowDelegate::textRect(visualRect(index), rows->text(row), fontMetrics(),
                                        layoutDirection());
 }
 
