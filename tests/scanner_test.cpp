@@ -296,43 +296,63 @@ TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
 // The process's open-file limit is a resource like the probe slots: sweeps side by side at
 // a low limit probe every host and find every device, whether the probes' share of the
 // limit runs out first or the process runs out of descriptors first.
-TEST(Sweep, FindsEveryDeviceAtALowOpenFileLimit) {
-    const struct {
-        const char* what;
-        int limit;
-        const char* free;
-    } table[] = {
-        {"the probes' share runs out", 96, ""},
-        {"the process runs out", 256, " 12"},
-    };
-    constexpr int kSweeps = 3;
-    for (const auto& row : table) {
-        FakeLan lan;
-        for (int host = 1; host <= 254; ++host) {
-            lan.add(host, fake::serve(kOk + "norvale basic\n"));
-        }
-        const std::string command = std::string(SWEEPS_AT_LIMIT) + " " +
-                                    std::to_string(lan.port()) + " " + std::to_string(kSweeps) +
-                                    " " + std::to_string(row.limit) + row.free;
-        FILE* child = ::popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        char line[128] = {};
-        const bool read = std::fgets(line, sizeof line, child) != nullptr;
-        const int status = ::pclose(child);
-        ASSERT_TRUE(read) << row.what;
-        EXPECT_EQ(status, 0) << row.what;
-        int devices = -1;
-        int messages = -1;
-        std::sscanf(line, "devices=%d messages=%d", &devices, &messages);
-        // Every host of every sweep was connected to: no probe failed for want of a socket.
-        EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254)) << row.what;
-        EXPECT_EQ(messages, 0) << row.what << ": " << line;
-#ifndef __SANITIZE_THREAD__
-        // (Under ThreadSanitizer the fake hosts themselves may answer after the 1 s deadline.)
-        EXPECT_EQ(devices, kSweeps * 254) << row.what << ": " << line;
-#endif
-    }
+namespace {
+struct LowLimit {
+    const char* name;
+    int limit;
+    int keepFree; // descriptors left free before the sweeps start; -1 leaves the rest free
+};
+
+void PrintTo(const LowLimit& row, std::ostream* out) {
+    *out << row.name;
 }
+} // namespace
+
+class SweepAtLowLimit : public ::testing::TestWithParam<LowLimit> {};
+
+TEST_P(SweepAtLowLimit, FindsEveryDevice) {
+    const LowLimit& row = GetParam();
+#ifdef NF_SANITIZER_NEEDS_DESCRIPTORS
+    if (row.keepFree >= 0) {
+        GTEST_SKIP() << "UBSan opens a pipe to see whether a vtable is readable, so in a "
+                        "process out of descriptors it is UBSan that fails, not the sweep";
+    }
+#endif
+    constexpr int kSweeps = 3;
+    FakeLan lan;
+    for (int host = 1; host <= 254; ++host) {
+        lan.add(host, fake::serve(kOk + "norvale basic\n"));
+    }
+    std::string command = std::string(SWEEPS_AT_LIMIT) + " " + std::to_string(lan.port()) + " " +
+                          std::to_string(kSweeps) + " " + std::to_string(row.limit);
+    if (row.keepFree >= 0) {
+        command += " " + std::to_string(row.keepFree);
+    }
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    const int status = ::pclose(child);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(status, 0);
+    int devices = -1;
+    int messages = -1;
+    std::sscanf(line, "devices=%d messages=%d", &devices, &messages);
+    // Every host of every sweep was connected to: no probe failed for want of a socket.
+    EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254));
+    EXPECT_EQ(messages, 0) << line;
+#ifndef __SANITIZE_THREAD__
+    // (Under ThreadSanitizer the fake hosts themselves may answer after the 1 s deadline.)
+    EXPECT_EQ(devices, kSweeps * 254) << line;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SweepAtLowLimit,
+                         ::testing::Values(LowLimit{"probe_share_runs_out", 96, -1},
+                                           LowLimit{"process_runs_out", 256, 12}),
+                         [](const ::testing::TestParamInfo<LowLimit>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Says so when no host could be reached at all, and only then.
 TEST(Sweep, SaysWhenNoHostCouldBeReached) {
