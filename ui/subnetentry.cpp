@@ -95,10 +95,16 @@ void SubnetEntry::attachValidator(Validator check) {
 std::optional<QString> SubnetEntry::validate() {
     const std::optional<QString> error = validator ? validator(text()) : std::nullopt;
     const bool nowValid = !error;
-    mark->setIcon(markIcon(nowValid, nowValid ? validColour(palette()) : errorColour(palette())));
-    setAccessibleDescription(nowValid ? QString() : tr("Invalid subnet"));
-    if (markButton != nullptr) {
-        markButton->setAccessibleName(nowValid ? tr("Valid subnet") : tr("Invalid subnet"));
+    // The colour tells the verdict and the palette apart, so an edit that changes neither
+    // leaves the mark and its name as they are.
+    const QColor colour = nowValid ? validColour(palette()) : errorColour(palette());
+    if (colour != markColour) {
+        markColour = colour;
+        mark->setIcon(markIcon(nowValid, colour));
+        setAccessibleDescription(nowValid ? QString() : tr("Invalid subnet"));
+        if (markButton != nullptr) {
+            markButton->setAccessibleName(nowValid ? tr("Valid subnet") : tr("Invalid subnet"));
+        }
     }
     if (nowValid != valid) {
         valid = nowValid;

@@ -1,6 +1,7 @@
 // The prefix entry: judges its text on every edit and shows the verdict as a mark.
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 #include <functional>
 #include <optional>
@@ -38,5 +39,6 @@ private:
     Validator validator;
     QAction* mark;
     QToolButton* markButton = nullptr;
+    QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
 };
