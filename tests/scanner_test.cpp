@@ -41,9 +41,15 @@ std::vector<Arrival> receiveUntilComplete(ResultsChannel& channel, int sweeps = 
     return arrivals;
 }
 
-std::vector<Arrival> sweep(const FakeLan& lan) {
+// One sweep of the fake LAN: its records, and what it says of itself if stats is given.
+std::vector<Arrival> sweep(const FakeLan& lan, discovery::SweepStats* stats = nullptr) {
     ResultsChannel channel;
-    std::thread sweeper([&] { discovery::sweepSubnet(kLan, channel, lan.port()); });
+    std::thread sweeper([&] {
+        const discovery::SweepStats own = discovery::sweepSubnet(kLan, channel, lan.port());
+        if (stats != nullptr) {
+            *stats = own;
+        }
+    });
     auto arrivals = receiveUntilComplete(channel);
     sweeper.join();
     return arrivals;
@@ -141,11 +147,8 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
     for (int host = 1; host <= 254; ++host) {
         lan.add(host, fake::serve("", After::Stall));
     }
-    ResultsChannel channel;
     discovery::SweepStats stats;
-    std::thread sweeper([&] { stats = discovery::sweepSubnet(kLan, channel, lan.port()); });
-    const auto arrivals = receiveUntilComplete(channel);
-    sweeper.join();
+    const auto arrivals = sweep(lan, &stats);
     EXPECT_TRUE(devices(arrivals).empty()) << ".0 and .255 must never be probed";
     const std::vector<int> order = lan.acceptOrder();
     ASSERT_EQ(order.size(), 254u);

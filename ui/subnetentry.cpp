@@ -14,13 +14,14 @@ namespace {
 
 constexpr int kMarkSize = 16;
 constexpr int kDarkBelowLightness = 128;
+constexpr qreal kBorderWidth = 1.5;
 
-// Green and red that stand out at least 3:1 from the entry's background, whether the
-// palette is light or dark.
 bool isDark(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < kDarkBelowLightness;
 }
 
+// Green and red that stand out at least 3:1 from the entry's background, whether the
+// palette is light or dark.
 QColor validColour(const QPalette& palette) {
     return isDark(palette) ? QColor(0x56, 0xd3, 0x64) : QColor(0x1a, 0x7f, 0x37);
 }
@@ -28,7 +29,6 @@ QColor validColour(const QPalette& palette) {
 QColor errorColour(const QPalette& palette) {
     return isDark(palette) ? QColor(0xff, 0x7b, 0x72) : QColor(0xc5, 0x22, 0x1f);
 }
-constexpr qreal kBorderWidth = 1.5;
 
 // Draws the mark at two scales so it stays sharp on high-density screens.
 QIcon markIcon(bool ok, const QColor& colour) {
