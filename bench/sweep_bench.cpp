@@ -2,18 +2,21 @@
 // peak memory for each against the floor the probe limits set.
 //
 //   sweep_bench            run every case (the quick ones five times: median run shown)
-//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit)
+//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit burst)
 //
 // Each sweep runs in a child process of its own (this program with --sweep), so its CPU
 // time and peak memory are the engine's alone and not the fake LAN's.
+#include "discovery/probegate.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -58,6 +61,90 @@ int runSweep(const char* port) {
     sweeper.join();
     std::printf("%.1f %ld %d\n", wall, baseline, devices);
     return 0;
+}
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    int threads = -1;
+    while (status >> key && key != "Threads:") {
+    }
+    status >> threads;
+    return threads;
+}
+
+// The child of the burst case: as many sweeps as presses in a burst, started 10 ms apart,
+// their records taken by one receiver as the program's presenter takes them, except the
+// last sweep's, which has a receiver of its own so that its devices can be counted.
+// Prints the most threads the process had, the time from the first start until the last
+// completion record, and the devices the last sweep found.
+int runBurst(const char* portText, int sweeps) {
+    const auto port = static_cast<std::uint16_t>(std::atoi(portText));
+    std::atomic<bool> settled{false};
+    std::atomic<int> peakThreads{0};
+    std::thread sampler([&] {
+        while (!settled.load()) {
+            peakThreads.store(std::max(peakThreads.load(), threadCount()));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    ResultsChannel shared;
+    ResultsChannel last;
+    std::atomic<int> completions{0};
+    std::thread presenter([&] {
+        while (completions.load() < sweeps - 1) {
+            const auto record = shared.receive();
+            if (record && record->Msg == discovery::kScanComplete) {
+                completions.fetch_add(1);
+            }
+        }
+    });
+    int lastDevices = 0;
+    std::thread lastReceiver([&] {
+        for (;;) {
+            const auto record = last.receive();
+            if (!record || record->Msg == discovery::kScanComplete) {
+                break;
+            }
+            lastDevices += record->IP.empty() ? 0 : 1;
+        }
+    });
+    const auto start = Clock::now();
+    for (int i = 0; i < sweeps; ++i) {
+        ResultsChannel& channel = i == sweeps - 1 ? last : shared;
+        std::thread([&channel, port] { discovery::sweepSubnet(kLan, channel, port); }).detach();
+        std::this_thread::sleep_for(10ms);
+    }
+    presenter.join();
+    lastReceiver.join();
+    const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    settled.store(true);
+    sampler.join();
+    std::printf("%d %.1f %d\n", peakThreads.load(), settleMs, lastDevices);
+    return 0;
+}
+
+// 200 presses 10 ms apart against 140 devices (the rest refuse), engine alone.
+void burstCase(const fake::FakeLan& lan, const char* self) {
+    constexpr int kPresses = 200;
+    // Through the shell, so this program by its real path rather than /proc/self/exe.
+    const std::string command = std::filesystem::read_symlink(self).string() + " --burst " +
+                                std::to_string(lan.port()) + " " + std::to_string(kPresses);
+    FILE* child = ::popen(command.c_str(), "r");
+    int threads = 0;
+    double settleMs = 0;
+    int lastDevices = 0;
+    if (child == nullptr ||
+        std::fscanf(child, "%d %lf %d", &threads, &settleMs, &lastDevices) != 3) {
+        std::printf("burst: the child failed\n");
+        return;
+    }
+    ::pclose(child);
+    std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8d\n", "burst",
+                "200 sweeps 10 ms apart, 140 devices", settleMs, "-", "-", "-", "-", lastDevices);
+    std::printf("%-7s %-42s peak threads %d (at most %d probes run at once)\n", "", "", threads,
+                discovery::kMaxRunningProbes);
+    std::fflush(stdout);
 }
 
 struct Measured {
@@ -199,6 +286,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--sweep") == 0) {
         return runSweep(argv[2]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "--burst") == 0) {
+        return runBurst(argv[2], std::atoi(argv[3]));
+    }
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-7s %-42s %10s %10s %8s %9s %12s %8s\n", "case", "fake LAN", "wall ms",
                 "floor ms", "over", "CPU ms", "RSS growth", "devices");
@@ -239,6 +329,13 @@ int main(int argc, char** argv) {
             lan.add(h, fake::serve(kNorvalePage));
         }
         lowLimitCase(lan);
+    }
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "burst") != wanted.end()) {
+        fake::FakeLan lan;
+        for (int h = 1; h <= 140; ++h) {
+            lan.add(h, fake::serve(kNorvalePage));
+        }
+        burstCase(lan, "/proc/self/exe");
     }
     return 0;
 }

@@ -4,9 +4,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <dirent.h>
+#include <memory>
 #include <sys/resource.h>
 
 namespace discovery {
+namespace {
+
+long softLimit(const rlimit& limit) {
+    return limit.rlim_cur == RLIM_INFINITY
+               ? LONG_MAX
+               : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX));
+}
+
+} // namespace
 
 long raiseOpenFileLimit() {
     rlimit limit{};
@@ -25,52 +36,32 @@ long raiseOpenFileLimit() {
             limit = raised;
         }
     }
-    return limit.rlim_cur == RLIM_INFINITY
-               ? LONG_MAX
-               : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX));
+    return softLimit(limit);
 }
 
-SocketBudget::SocketBudget(int size) : total(std::max(size, 1)) {}
-
-SocketBudget& SocketBudget::process() {
-    static SocketBudget budget([] {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-            return INT_MAX;
-        }
-        const long soft = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, INT_MAX));
-        return static_cast<int>(std::max<long>(soft - kReservedDescriptors, kMinimumSocketBudget));
-    }());
-    return budget;
-}
-
-void SocketBudget::acquire() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return held < total; });
-    ++held;
-}
-
-void SocketBudget::release() {
-    {
-        std::lock_guard lock(mutex);
-        --held;
-        ++released;
+long openFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return LONG_MAX;
     }
-    changed.notify_all();
+    return softLimit(limit);
 }
 
-bool SocketBudget::waitForAnotherRelease(std::uint64_t releasesSeen) {
-    std::unique_lock lock(mutex);
-    if (released == releasesSeen && held <= 1) {
-        return false;
+int openDescriptorCount() {
+#ifdef __linux__
+    constexpr const char* kOwnDescriptors = "/proc/self/fd";
+#else
+    constexpr const char* kOwnDescriptors = "/dev/fd";
+#endif
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(kOwnDescriptors), ::closedir);
+    if (!dir) {
+        return -1;
     }
-    changed.wait(lock, [&] { return released != releasesSeen; });
-    return true;
-}
-
-std::uint64_t SocketBudget::releases() {
-    std::lock_guard lock(mutex);
-    return released;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    return count - 1; // the directory's own descriptor
 }
 
 } // namespace discovery

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace discovery {
 
@@ -22,7 +23,8 @@ inline constexpr const char* kScanComplete = "Scan complete.";
 // the completion record has been taken. The prefix is used as given. When no probe reached
 // the network at all (every connection attempt was refused by this computer itself, e.g.
 // for want of a route or of permission), the message record of unreachableMessage comes
-// just before the completion record.
+// just before the completion record; when hosts could not be probed for want of
+// descriptors, the record of notProbedMessage comes before those.
 void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan);
 
 // The same sweep on another port, so that tests and benchmarks can use fake devices
@@ -32,6 +34,10 @@ struct SweepStats {
     int peakConnections = 0; // connections of this sweep's probes open at once, at most
 };
 SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
+
+// The line that says how many hosts of subnet could not be probed because the process or
+// the system had no descriptor to give, and why, in the system's own words.
+std::string notProbedMessage(const std::string& subnet, int hosts, const std::error_code& why);
 
 // The one line that says no host of subnet could be reached from this computer (and, on
 // macOS, where to allow Local Network access).

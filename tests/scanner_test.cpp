@@ -1,10 +1,13 @@
 // The sweep against fake devices on 127.0.0.N: what is found, slots, limits and clean-up.
+#include "discovery/filelimit.h"
+#include "discovery/probegate.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/netns.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
@@ -253,19 +256,19 @@ TEST(Sweep, GivesUpAHostThatNeverAnswersAtItsLimit) {
 }
 
 TEST(Sweep, LeavesNoDescriptorOpen) {
-    const int baseline = fake::openDescriptorCount();
+    const int baseline = discovery::openDescriptorCount();
     {
         FakeLan lan;
         lan.add(1, fake::serve(kOk + "norvale basic\n", After::Stall));
         lan.add(2, fake::serve(kOk + "kestrin sensor\n", After::Reset));
         lan.add(3, fake::silent());
         lan.add(4, fake::serve(kOk + "nothing here\n"));
-        const int withLan = fake::openDescriptorCount();
+        const int withLan = discovery::openDescriptorCount();
         sweep(lan);
         sweep(lan);
-        EXPECT_EQ(fake::openDescriptorCount(), withLan);
+        EXPECT_EQ(discovery::openDescriptorCount(), withLan);
     }
-    EXPECT_EQ(fake::openDescriptorCount(), baseline);
+    EXPECT_EQ(discovery::openDescriptorCount(), baseline);
 }
 
 TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
@@ -296,14 +299,51 @@ TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
     EXPECT_TRUE(expected.count(run.output.substr(0, last))) << run.output;
 }
 
-// The process's open-file limit is a resource like the probe slots: sweeps side by side at
-// a low limit probe every host and find every device, whether the probes' share of the
-// limit runs out first or the process runs out of descriptors first.
+// Sweeps side by side in a child process of their own (tests/support/sweeps_at_limit.cpp),
+// under an open-file limit of its own.
+namespace {
+struct ChildSweeps {
+    int status = -1;
+    int devices = -1;
+    int threads = -1;
+    std::vector<std::string> messages;
+};
+
+ChildSweeps sweepInChild(const FakeLan& lan, int sweeps, int limit, int keepFree = -1) {
+    std::string command = std::string(SWEEPS_AT_LIMIT) + " " + std::to_string(lan.port()) + " " +
+                          std::to_string(sweeps) + " " + std::to_string(limit);
+    if (keepFree >= 0) {
+        command += " " + std::to_string(keepFree);
+    }
+    ChildSweeps result;
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) {
+        return result;
+    }
+    char line[512] = {};
+    int messages = 0;
+    if (std::fgets(line, sizeof line, child) != nullptr) {
+        std::sscanf(line, "devices=%d messages=%d ms=%*d threads=%d", &result.devices, &messages,
+                    &result.threads);
+    }
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+        result.messages.emplace_back(line, std::strcspn(line, "\n"));
+    }
+    result.status = ::pclose(child);
+    return result;
+}
+} // namespace
+
+// The process's open files are a resource like the probe slots: sweeps side by side at a
+// low limit probe every host and find every device, whether the probes' share of the limit
+// runs out first or the process runs out of descriptors first. Where nothing at all is
+// free for probes, every sweep still ends, and says why it probed nothing.
 namespace {
 struct LowLimit {
     const char* name;
     int limit;
-    int keepFree; // descriptors left free before the sweeps start; -1 leaves the rest free
+    int keepFree;       // descriptors left free before the sweeps start; -1 leaves the rest free
+    bool probesAnyHost; // false: nothing is free, no host can be probed
 };
 
 void PrintTo(const LowLimit& row, std::ostream* out) {
@@ -313,7 +353,7 @@ void PrintTo(const LowLimit& row, std::ostream* out) {
 
 class SweepAtLowLimit : public ::testing::TestWithParam<LowLimit> {};
 
-TEST_P(SweepAtLowLimit, FindsEveryDevice) {
+TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     const LowLimit& row = GetParam();
 #ifdef NF_SANITIZER_NEEDS_DESCRIPTORS
     if (row.keepFree >= 0) {
@@ -326,36 +366,58 @@ TEST_P(SweepAtLowLimit, FindsEveryDevice) {
     for (int host = 1; host <= 254; ++host) {
         lan.add(host, fake::serve(kOk + "norvale basic\n"));
     }
-    std::string command = std::string(SWEEPS_AT_LIMIT) + " " + std::to_string(lan.port()) + " " +
-                          std::to_string(kSweeps) + " " + std::to_string(row.limit);
-    if (row.keepFree >= 0) {
-        command += " " + std::to_string(row.keepFree);
-    }
-    FILE* child = ::popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    char line[128] = {};
-    const bool read = std::fgets(line, sizeof line, child) != nullptr;
-    const int status = ::pclose(child);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(status, 0);
-    int devices = -1;
-    int messages = -1;
-    std::sscanf(line, "devices=%d messages=%d", &devices, &messages);
-    // Every host of every sweep was connected to: no probe failed for want of a socket.
-    EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254));
-    EXPECT_EQ(messages, 0) << line;
+    // Bounded by the test's own timeout: a sweep that waits for a descriptor nobody will
+    // free never ends.
+    const ChildSweeps run = sweepInChild(lan, kSweeps, row.limit, row.keepFree);
+    EXPECT_EQ(run.status, 0);
+    if (row.probesAnyHost) {
+        // Every host of every sweep was connected to: no probe failed for want of a socket.
+        EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254));
+        EXPECT_TRUE(run.messages.empty()) << run.messages.front();
 #ifndef __SANITIZE_THREAD__
-    // (Under ThreadSanitizer the fake hosts themselves may answer after the 1 s deadline.)
-    EXPECT_EQ(devices, kSweeps * 254) << line;
+        // (Under ThreadSanitizer the fake hosts themselves may answer after the deadline.)
+        EXPECT_EQ(run.devices, kSweeps * 254);
 #endif
+    } else {
+        EXPECT_TRUE(lan.acceptOrder().empty());
+        EXPECT_EQ(run.devices, 0);
+        const std::string why = discovery::notProbedMessage(
+            kLan, 254, std::make_error_code(std::errc::too_many_files_open));
+        EXPECT_EQ(run.messages, std::vector<std::string>(kSweeps, why));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SweepAtLowLimit,
-                         ::testing::Values(LowLimit{"probe_share_runs_out", 96, -1},
-                                           LowLimit{"process_runs_out", 256, 12}),
+                         ::testing::Values(LowLimit{"probe_share_runs_out", 96, -1, true},
+                                           LowLimit{"process_runs_out", 256, 12, true},
+                                           LowLimit{"nothing_free", 256, 0, false},
+                                           LowLimit{"limit_inside_the_reserve",
+                                                    discovery::kReservedDescriptors, -1, false}),
                          [](const ::testing::TestParamInfo<LowLimit>& row) {
                              return std::string(row.param.name);
                          });
+
+TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
+    // Forty presses at once: each sweep alone would run 50 probe threads, 2,000 in all.
+    constexpr int kSweeps = 40;
+    constexpr int kDevices = 140;
+    FakeLan lan;
+    for (int host = 1; host <= kDevices; ++host) {
+        lan.add(host, fake::serve(kOk + "norvale basic\n"));
+    }
+    const ChildSweeps run = sweepInChild(lan, kSweeps, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * kDevices));
+#ifndef __SANITIZE_THREAD__
+    EXPECT_EQ(run.devices, kSweeps * kDevices);
+#endif
+    if (run.threads >= 0) {
+        // The probes of all sweeps, the sweeps themselves, the main thread and the sampler,
+        // and a few of the runtime's own (a sanitizer's, for one).
+        EXPECT_LE(run.threads, discovery::kMaxRunningProbes + kSweeps + 6);
+    }
+}
 
 // Says so when no host could be reached at all, and only then.
 TEST(Sweep, SaysWhenNoHostCouldBeReached) {

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -112,20 +111,6 @@ std::uint16_t freePort() {
     socklen_t length = sizeof address;
     ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
     return ntohs(address.sin_port);
-}
-
-int openDescriptorCount() {
-    int count = 0;
-#ifdef __linux__
-    constexpr const char* kOwnDescriptors = "/proc/self/fd";
-#else
-    constexpr const char* kOwnDescriptors = "/dev/fd";
-#endif
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(kOwnDescriptors)) {
-        ++count;
-    }
-    return count - 1; // the directory iterator's own descriptor
 }
 
 FakeLan::FakeLan(std::uint16_t port) : lanPort(port == 0 ? freePort() : port) {

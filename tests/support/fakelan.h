@@ -95,7 +95,4 @@ private:
 // A free TCP port on 127.0.0.1 at the time of the call.
 std::uint16_t freePort();
 
-// Descriptors open in this process.
-int openDescriptorCount();
-
 } // namespace fake

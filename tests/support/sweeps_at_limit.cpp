@@ -1,25 +1,48 @@
 // Runs several sweeps of 127.0.0 side by side under a given open-file limit and prints what
-// they found, so that tests and the benchmark can watch the engine at a low limit without
-// lowering their own.
+// they found, so that tests and the benchmark can watch the engine at a low limit, or in a
+// burst of sweeps, without changing their own process.
 //
 //   sweeps_at_limit PORT SWEEPS LIMIT [FREE]
 //
 // LIMIT 0 keeps the limit as it is; otherwise soft and hard limit are both set to it.
-// FREE, if given, fills every descriptor but that many before the sweeps start, so that
-// the process runs out of descriptors before the probes' share of the limit is used up.
-// Prints: devices=N messages=M ms=T
+// FREE, if given, fills every descriptor but that many once the probes' share of the limit
+// has been sized, so that the process runs out of descriptors before that share is used up.
+// Prints one line: devices=N messages=M ms=T threads=P (P: the most threads the process had
+// at once, -1 where they cannot be counted or FREE is given), then each message other than the
+// completion record on a line of its own.
 #include "discovery/filelimit.h"
+#include "discovery/probegate.h"
 #include "discovery/scanner.h"
 #include "discovery/socket.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "Threads:") {
+            int threads = -1;
+            status >> threads;
+            return threads;
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -37,6 +60,8 @@ int main(int argc, char** argv) {
         }
     }
     discovery::raiseOpenFileLimit();
+    // Sized now, as the program sizes it on its first sweep, from what is free.
+    discovery::ProbeGate::process();
     std::vector<discovery::Fd> filler;
     if (argc > 4) {
         for (;;) {
@@ -50,6 +75,20 @@ int main(int argc, char** argv) {
         filler.resize(filler.size() - std::min(filler.size(), keepFree));
     }
 
+    // Threads are counted through a file, so not where descriptors are scarce on purpose.
+    const bool countThreads = filler.empty();
+    std::atomic<bool> sweeping{countThreads};
+    std::atomic<int> peakThreads{countThreads ? threadCount() : -1};
+    std::thread sampler([&] {
+        while (sweeping.load()) {
+            const int now = threadCount();
+            if (now > peakThreads.load()) {
+                peakThreads.store(now);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
     ResultsChannel channel;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> running;
@@ -57,13 +96,13 @@ int main(int argc, char** argv) {
         running.emplace_back([&] { discovery::sweepSubnet("127.0.0", channel, port); });
     }
     int devices = 0;
-    int messages = 0;
+    std::vector<std::string> messages;
     for (int complete = 0; complete < sweeps;) {
         const auto record = channel.receive();
         if (record->Msg == discovery::kScanComplete) {
             ++complete;
         } else if (record->IP.empty()) {
-            ++messages;
+            messages.push_back(record->Msg);
         } else {
             ++devices;
         }
@@ -72,8 +111,14 @@ int main(int argc, char** argv) {
     for (auto& sweep : running) {
         sweep.join();
     }
-    std::printf("devices=%d messages=%d ms=%lld\n", devices, messages,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    sweeping.store(false);
+    sampler.join();
+    std::printf(
+        "devices=%d messages=%zu ms=%lld threads=%d\n", devices, messages.size(),
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+        peakThreads.load());
+    for (const auto& message : messages) {
+        std::printf("%s\n", message.c_str());
+    }
     return 0;
 }

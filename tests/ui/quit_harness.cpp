@@ -1,9 +1,16 @@
 // Runs the program's own start-up inside a private network whose every host drops SYNs,
 // presses Scan, and then quits the way the first argument says: sigterm, sigint or close.
-// Exits 77 when no private network can be made here.
+// With "lowlimitN" it first lowers the open-file limit to what the idle window holds plus
+// N, presses Scan, and once the sweep has ended (with the line that says why it probed
+// nothing), resizes the window and quits with SIGTERM.
+// Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
+// it ends without saying why.
+#include "discovery/filelimit.h"
+#include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "ui/application.h"
 #include "ui/mainwindow.h"
+#include "ui/resultslist.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -13,10 +20,53 @@
 #include <memory>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kNoNamespace = 77;
+constexpr int kSweepNeverEnded = 3;
+constexpr int kNoReason = 4;
+constexpr int kIdleAfterShowMs = 500;
+constexpr int kGiveUpMs = 30'000;
+constexpr const char* kLowLimit = "lowlimit";
+
+void quitWith(MainWindow& window, const std::string& how) {
+    if (how == "sigterm") {
+        std::raise(SIGTERM);
+    } else if (how == "sigint") {
+        std::raise(SIGINT);
+    } else {
+        window.close();
+    }
+}
+
+// Lowers the limit, presses Scan, and quits once the sweep's last row is shown.
+void scanAtLowLimit(MainWindow& window, int extra) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(discovery::openDescriptorCount() + extra);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    window.scanButton()->click();
+    auto* watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+        const ResultsList* list = window.resultsList();
+        const int rows = list->rowCount();
+        if (rows < 2 || list->rowText(rows - 1) != QLatin1String(discovery::kScanComplete)) {
+            return;
+        }
+        watch->stop();
+        const std::string why = discovery::notProbedMessage(
+            "127.0.0", discovery::kLastHost, std::make_error_code(std::errc::too_many_files_open));
+        if (list->rowText(rows - 2).toStdString() != why) {
+            std::_Exit(kNoReason);
+        }
+        // The window still answers: a resize is laid out and drawn, then SIGTERM quits.
+        window.resize(window.size() + QSize(40, 40));
+        QTimer::singleShot(100, &window, [] { std::raise(SIGTERM); });
+    });
+    watch->start(20);
+}
 
 } // namespace
 
@@ -33,15 +83,14 @@ int main(int argc, char** argv) {
         lan->add(host, fake::dropping());
     }
     runFinder(argc, argv, [how](MainWindow& window) {
+        if (how.rfind(kLowLimit, 0) == 0) {
+            const int extra = std::atoi(how.c_str() + std::strlen(kLowLimit));
+            QTimer::singleShot(kIdleAfterShowMs, &window,
+                               [&window, extra] { scanAtLowLimit(window, extra); });
+            QTimer::singleShot(kGiveUpMs, [] { std::_Exit(kSweepNeverEnded); });
+            return;
+        }
         window.scanButton()->click();
-        QTimer::singleShot(300, &window, [how, &window] {
-            if (how == "sigterm") {
-                std::raise(SIGTERM);
-            } else if (how == "sigint") {
-                std::raise(SIGINT);
-            } else {
-                window.close();
-            }
-        });
+        QTimer::singleShot(300, &window, [how, &window] { quitWith(window, how); });
     });
 }

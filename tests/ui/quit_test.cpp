@@ -36,6 +36,25 @@ TEST_P(QuitDuringSweep, EndsAtOnceWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringSweep, ::testing::Values("sigterm", "sigint", "close"));
 
+// With the open-file limit at what the idle window holds, or a few more, nothing is free
+// for probes: a press still ends with the line that says why and "Scan complete.", and the
+// window still answers a resize and quits on SIGTERM. (A sweep that never ends is ended by
+// the harness with status 3, long after a sweep that probes nothing would have.)
+class ScanAtTheLimit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScanAtTheLimit, EndsSayingWhyAndTheWindowStillAnswers) {
+    const std::string command =
+        std::string("QT_QPA_PLATFORM=offscreen ") + QUIT_HARNESS + " " + GetParam();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "the process died of a signal";
+    if (WEXITSTATUS(status) == kNoNamespace) {
+        GTEST_SKIP() << "cannot create a network namespace here (needs root)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the sweep never ended; 4: it did not say why";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ScanAtTheLimit, ::testing::Values("lowlimit0", "lowlimit8"));
+
 // Whether the process has a handler for sig yet, from its signal masks in /proc.
 bool catches(pid_t pid, int sig) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
