@@ -6,6 +6,9 @@
 //
 //   window_bench startup   (the program's own start-up path; prints, then ends)
 //   window_bench rows
+//   window_bench burst     (200 presses 10 ms apart against 140 devices served by a child
+//                           process: the most threads, the longest GUI stall, the time until
+//                           every sweep has ended and the devices listed after the last press)
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
 #include "discovery/scanner.h"
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -275,9 +279,93 @@ int rows(int argc, char** argv) {
     endProcess(0);
 }
 
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    int threads = -1;
+    while (status >> key && key != "Threads:") {
+    }
+    status >> threads;
+    return threads;
+}
+
+int burst(int argc, char** argv) {
+    constexpr int kBurstPresses = 200;
+    constexpr auto kBurstGap = 10ms;
+    constexpr int kBurstDevices = 140;
+    // The devices live in a child process, so that their threads are not counted here.
+    const std::uint16_t port = fake::freePort();
+    const pid_t devices = ::fork();
+    if (devices == 0) {
+        fake::FakeLan lan(port);
+        for (int host = 1; host <= kBurstDevices; ++host) {
+            lan.add(host, fake::serve(kPage));
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    std::this_thread::sleep_for(500ms); // the child's listeners are up
+
+    QApplication app(argc, argv);
+    Finder finder(QStringLiteral("127.0.0"), port);
+    finder.window().show();
+    ResultsList* list = finder.window().resultsList();
+    ResultsModel* model = list->resultsBox();
+
+    std::atomic<bool> settled{false};
+    std::atomic<int> peakThreads{0};
+    std::thread sampler([&] {
+        while (!settled.load()) {
+            peakThreads.store(std::max(peakThreads.load(), threadCount()));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    int completions = 0;
+    QEventLoop loop;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop,
+                     [&](const QModelIndex&, int first, int) {
+                         if (model->text(first) == QLatin1String(discovery::kScanComplete) &&
+                             ++completions == kBurstPresses) {
+                             loop.quit();
+                         }
+                     });
+    StallMeter stalls;
+    stalls.start();
+    const auto start = Clock::now();
+    for (int i = 0; i < kBurstPresses; ++i) {
+        QTimer::singleShot(i * kBurstGap, &loop,
+                           [&finder] { finder.window().scanButton()->click(); });
+    }
+    loop.exec();
+    const double settleMs = msSince(start);
+    const double longestStall = stalls.stop();
+    settled.store(true);
+    sampler.join();
+    QStringList listed;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->rowText(row).startsWith(QLatin1String("[+] "))) {
+            listed << list->rowText(row);
+        }
+    }
+    listed.removeDuplicates();
+    std::printf("%d presses %lld ms apart against %d devices:\n", kBurstPresses,
+                static_cast<long long>(kBurstGap.count()), kBurstDevices);
+    std::printf("  most threads at once:             %d\n", peakThreads.load());
+    std::printf("  longest GUI stall:                %.1f ms\n", longestStall);
+    std::printf("  first press to last completion:   %.1f ms\n", settleMs);
+    std::printf("  devices listed after the last press: %lld\n",
+                static_cast<long long>(listed.size()));
+    std::fflush(stdout);
+    ::kill(devices, SIGTERM);
+    endProcess(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "burst") == 0) {
+        return burst(argc, argv);
+    }
     if (argc > 1 && std::strcmp(argv[1], "rows") == 0) {
         return rows(argc, argv);
     }
@@ -285,6 +373,6 @@ int main(int argc, char** argv) {
         static FirstPaint firstPaint;
         runFinder(argc, argv, [](MainWindow& window) { window.installEventFilter(&firstPaint); });
     }
-    std::fprintf(stderr, "usage: window_bench startup|rows\n");
+    std::fprintf(stderr, "usage: window_bench startup|rows|burst\n");
     return 2;
 }
