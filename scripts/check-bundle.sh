@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Checks the macOS app bundle as it will be handed to users.
-#   scripts/check-bundle.sh "Norvale Finder.app"   every check (on a Mac)
+# Checks the macOS app bundle as it will be handed to users; runs on a Mac, and on Linux
+# with llvm-otool (everything but the signature and the launch).
+#   scripts/check-bundle.sh "Norvale Finder.app"   every check
 #   scripts/check-bundle.sh --plist Info.plist      the Info.plist checks alone (anywhere)
 #
 # Info.plist: well formed (plutil -lint on a Mac), NSLocalNetworkUsageDescription present
 # (without it macOS 15 silently refuses the app's connections on the LAN), an icon named.
-# Bundle: the icon in Contents/Resources; the signature valid (codesign --verify --deep
-# --strict); every Mach-O linked only to the system's libraries or to frameworks inside
-# the bundle (otool -L); LSMinimumSystemVersion no lower than the newest macOS any of its
-# binaries was built for (their minos, from otool -l).
+# Every Mach-O in the bundle: each library it loads is the system's (/usr/lib, /System)
+# or resolves, through @executable_path, @loader_path and the LC_RPATH entries of the file
+# and of the executable, to a file inside Contents/; no LC_RPATH is an absolute path; and
+# no binary needs a newer macOS (its minos) than LSMinimumSystemVersion declares.
+# On a Mac also: the signature verifies (codesign), and a short launch on the offscreen
+# platform loads nothing from /opt/homebrew or /usr/local (DYLD_PRINT_LIBRARIES).
 set -euo pipefail
 
 fail() {
@@ -54,34 +57,131 @@ if [[ ${1:-} == --plist ]]; then
 fi
 
 app=${1:?usage: check-bundle.sh APP | --plist INFO_PLIST}
-contents="$app/Contents"
+[[ -d $app/Contents ]] || fail "$app is not an app bundle"
+contents=$(cd "$app/Contents" && pwd -P)
 check_plist "$contents/Info.plist"
+
+if command -v otool >/dev/null; then
+  otool=otool
+else
+  otool=$(command -v llvm-otool || ls /usr/lib/llvm-*/bin/llvm-otool 2>/dev/null | tail -1) ||
+    true
+  [[ -n $otool ]] || fail "neither otool nor llvm-otool is installed"
+fi
 
 icon=$(plist_value "$contents/Info.plist" CFBundleIconFile)
 [[ -s $contents/Resources/$icon ]] || fail "the icon $icon is not in Contents/Resources"
+# (Written for the bash 3.2 that macOS ships: no associative arrays, no realpath -m.)
+executable=$contents/MacOS/$(plist_value "$contents/Info.plist" CFBundleExecutable)
+[[ -f $executable ]] || fail "the executable $executable is missing"
 
-codesign --verify --deep --strict "$app" || fail "the signature does not verify"
+# Whether a file is Mach-O (thin or universal), from its first four bytes.
+is_macho() {
+  case $(head -c 4 "$1" | od -An -tx1 | tr -d ' \n') in
+    cffaedfe | cefaedfe | feedfacf | feedface | cafebabe) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+# The load commands a check needs, one per line: "dylib NAME", "rpath PATH", "minos V".
+load_commands() {
+  "$otool" -l "$1" | awk '
+    $1 == "cmd" { cmd = $2; if (cmd == "LC_BUILD_VERSION") platform = ""; next }
+    cmd ~ /^LC_(LOAD|LOAD_WEAK|REEXPORT|LAZY_LOAD|LOAD_UPWARD)_DYLIB$/ && $1 == "name" { print "dylib " $2 }
+    cmd == "LC_RPATH" && $1 == "path" { print "rpath " $2 }
+    cmd == "LC_BUILD_VERSION" && $1 == "platform" { platform = $2 }
+    cmd == "LC_BUILD_VERSION" && $1 == "minos" && (platform == "macos" || platform == "1") { print "minos " $2 }
+    cmd == "LC_VERSION_MIN_MACOSX" && $1 == "version" { print "minos " $2 }'
+}
+
+# A path made whole: @executable_path and @loader_path (the directory of $2) replaced,
+# and . and .. resolved, symbolic links included where the file exists.
+expand() {
+  local path=$1 loader_dir=$2
+  path=${path/#@executable_path/$(dirname "$executable")}
+  path=${path/#@loader_path/$loader_dir}
+  python3 -c 'import os, sys; print(os.path.realpath(sys.argv[1]))' "$path"
+}
+
+inside() {
+  [[ $1 == "$contents"/* ]]
+}
+
+executable_rpaths=$(load_commands "$executable" | awk '$1 == "rpath" { print $2 }')
 
 highest=0
+newest=""
+checked=0
 while IFS= read -r -d '' file; do
-  file -b "$file" | grep -q 'Mach-O' || continue
-  # Linked libraries: the system's, or inside the bundle (through @rpath, @executable_path
-  # or @loader_path, which the deployment points into Contents/Frameworks).
+  is_macho "$file" || continue
+  checked=$((checked + 1))
+  name=${file#"$contents"/}
+  loader_dir=$(dirname "$file")
+  commands=$(load_commands "$file")
+  own_rpaths=$(awk '$1 == "rpath" { print $2 }' <<<"$commands")
+  while read -r rpath; do
+    [[ -z $rpath ]] && continue
+    [[ $rpath == @* ]] || fail "$name has the absolute LC_RPATH $rpath, outside the bundle"
+  done <<<"$own_rpaths"
   while read -r lib; do
+    [[ -z $lib ]] && continue
     case $lib in
-      /usr/lib/* | /System/Library/* | @rpath/* | @executable_path/* | @loader_path/*) ;;
-      *) fail "$file links to $lib, outside the bundle and the system" ;;
+      /usr/lib/* | /System/Library/*) continue ;;
+      @executable_path/* | @loader_path/*)
+        resolved=$(expand "$lib" "$loader_dir")
+        [[ -e $resolved ]] || fail "$name loads $lib, which resolves to no file"
+        inside "$resolved" || fail "$name loads $lib, which resolves outside the bundle: $resolved"
+        ;;
+      @rpath/*)
+        found=""
+        outside=""
+        # The file's own LC_RPATH entries (relative to it), then the executable's.
+        while read -r whose rpath; do
+          [[ -z $rpath ]] && continue
+          base=$loader_dir
+          [[ $whose == exe ]] && base=$(dirname "$executable")
+          candidate=$(expand "$rpath/${lib#@rpath/}" "$base")
+          if [[ -e $candidate ]]; then
+            if inside "$candidate"; then
+              found=$candidate
+              break
+            fi
+            outside=$candidate
+          fi
+        done < <(sed 's/^/own /' <<<"$own_rpaths"; sed 's/^/exe /' <<<"$executable_rpaths")
+        if [[ -z $found ]]; then
+          [[ -n $outside ]] &&
+            fail "$name loads $lib, which resolves only outside the bundle: $outside"
+          fail "$name loads $lib, which resolves to no file in the bundle"
+        fi
+        ;;
+      *) fail "$name loads $lib, outside the bundle and the system" ;;
     esac
-  done < <(otool -L "$file" | tail -n +2 | awk '{print $1}')
-  minos=$(otool -l "$file" | awk '/LC_BUILD_VERSION/{b=1} b && $1=="minos"{print $2; exit}')
-  [[ -z $minos ]] && minos=$(otool -l "$file" |
-    awk '/LC_VERSION_MIN_MACOSX/{b=1} b && $1=="version"{print $2; exit}')
-  if [[ -n $minos ]] && ! version_at_least "$highest" "$minos"; then
-    highest=$minos
-  fi
+  done < <(awk '$1 == "dylib" { print $2 }' <<<"$commands")
+  while read -r minos; do
+    [[ -z $minos ]] && continue
+    if ! version_at_least "$highest" "$minos"; then
+      highest=$minos
+      newest=$name
+    fi
+  done < <(awk '$1 == "minos" { print $2 }' <<<"$commands")
 done < <(find "$contents" -type f -print0)
+((checked > 0)) || fail "no Mach-O file in $app"
 
 minimum=$(plist_value "$contents/Info.plist" LSMinimumSystemVersion)
 version_at_least "$minimum" "$highest" ||
-  fail "LSMinimumSystemVersion $minimum is lower than the newest minos of its binaries, $highest"
-echo "bundle OK: signed, self-contained, macOS $minimum+ (binaries need $highest+)"
+  fail "$newest needs macOS $highest (its minos), newer than LSMinimumSystemVersion $minimum"
+
+if [[ $(uname -s) == Darwin ]]; then
+  codesign --verify --deep --strict "$app" || fail "the signature does not verify"
+  # A short launch: every library dyld loads is printed; none may come from Homebrew.
+  loaded=$(QT_QPA_PLATFORM=offscreen DYLD_PRINT_LIBRARIES=1 \
+    perl -e 'alarm 5; exec @ARGV' "$executable" 2>&1 || true)
+  grep -q 'QtCore' <<<"$loaded" || fail "a launch of $executable loaded no Qt: $loaded"
+  if grep -E '/opt/homebrew/|/usr/local/' <<<"$loaded"; then
+    fail "a launch of the bundled program loaded the libraries above from outside the bundle"
+  fi
+  echo "bundle OK: signed, self-contained ($checked Mach-O files), macOS $minimum+ (binaries need $highest+), launched"
+else
+  echo "bundle OK: self-contained ($checked Mach-O files), macOS $minimum+ (binaries need $highest+); signature and launch are checked on a Mac"
+fi

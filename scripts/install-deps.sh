@@ -5,8 +5,11 @@ set -euo pipefail
 
 if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
-  # No test is built on macOS (they need Linux namespaces), so no GoogleTest.
-  for formula in cmake qt librsvg; do
+  # For local builds: Qt's base module and its translations, not the whole of Qt (the
+  # "qt" formula is every module). Bundles for users are made with the official Qt
+  # binaries, as the macOS CI job does. No test is built on macOS by default, so no
+  # GoogleTest.
+  for formula in cmake qtbase qttranslations librsvg; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -22,6 +25,7 @@ packages=(
   python3-pyatspi                     # ... with a client reading the tree
   libgtest-dev libgmock-dev           # tests
   clang libclang-rt-dev clang-format  # sanitizer and fuzzer runtimes, the format check
+  lld llvm                            # Mach-O fixtures for the macOS bundle check
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )

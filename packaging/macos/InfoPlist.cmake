@@ -9,7 +9,7 @@ set(NF_LOCAL_NETWORK_USAGE
 function(nf_configure_info_plist template output executable)
   set(NF_BUNDLE_EXECUTABLE "${executable}")
   if(NOT CMAKE_OSX_DEPLOYMENT_TARGET)
-    set(CMAKE_OSX_DEPLOYMENT_TARGET "12.0")
+    set(CMAKE_OSX_DEPLOYMENT_TARGET "13.0")
   endif()
   configure_file("${template}" "${output}" @ONLY)
 endfunction()

@@ -60,15 +60,43 @@ Fd listenOn(int number, std::uint16_t port, int backlog) {
     return fd;
 }
 
-// Completes one connection to a listener of backlog 0, which fills its accept queue.
-Fd fillAcceptQueue(int number, std::uint16_t port) {
+#ifdef __APPLE__
+// xnu turns a backlog of 0 into the system's default, so a dropping host listens with the
+// smallest real queue and is filled until a handshake no longer completes.
+constexpr int kDropBacklog = 1;
+constexpr int kMostFillers = 16;
+constexpr int kHandshakeWaitMs = 200;
+
+void fillAcceptQueue(int number, std::uint16_t port, std::vector<Fd>& fillers) {
+    const sockaddr_in address = loopbackAddress(number, port);
+    for (int i = 0; i < kMostFillers; ++i) {
+        Fd fd = newSocket(SOCK_STREAM);
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+            errno != EINPROGRESS) {
+            throw std::runtime_error("fake LAN: cannot fill the accept queue");
+        }
+        pollfd pfd{fd.get(), POLLOUT, 0};
+        if (::poll(&pfd, 1, kHandshakeWaitMs) <= 0) {
+            return; // this SYN was dropped: the queue is full
+        }
+        fillers.push_back(std::move(fd));
+    }
+    throw std::runtime_error("fake LAN: the accept queue never filled");
+}
+#else
+// Linux keeps one more connection than a backlog of 0 in the accept queue: one filler.
+constexpr int kDropBacklog = 0;
+
+void fillAcceptQueue(int number, std::uint16_t port, std::vector<Fd>& fillers) {
     Fd fd = newSocket(SOCK_STREAM);
     const sockaddr_in address = loopbackAddress(number, port);
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("fake LAN: cannot fill the accept queue");
     }
-    return fd;
+    fillers.push_back(std::move(fd));
 }
+#endif
 
 void sendAllBlocking(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -136,11 +164,11 @@ void FakeLan::add(int number, const Host& host) {
     if (host.kind == Kind::Refuse) {
         return;
     }
-    const int backlog = host.kind == Kind::Drop ? 0 : 4096;
+    const int backlog = host.kind == Kind::Drop ? kDropBacklog : 4096;
     auto listener =
         std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, backlog)});
     if (host.kind == Kind::Drop) {
-        fillers.push_back(fillAcceptQueue(number, lanPort));
+        fillAcceptQueue(number, lanPort, fillers);
     }
     std::lock_guard lock(mutex);
     listeners.push_back(std::move(listener));
@@ -182,7 +210,7 @@ void FakeLan::acceptLoop() {
             }
         }
         fds.push_back({stopRead.get(), POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) {
+        if (::poll(fds.data(), static_cast<nfds_t>(fds.size()), 50) < 0 && errno != EINTR) {
             return;
         }
         if (fds.back().revents != 0) {

@@ -45,7 +45,12 @@ private slots:
         const QList<QAction*> top = finder.window.menuBar()->actions();
         QCOMPARE(top.size(), 1);
         QCOMPARE(QString(top[0]->text()).remove(QLatin1Char('&')), QStringLiteral("Help"));
+#ifdef Q_OS_DARWIN
+        // Qt shows and honours no mnemonics on Apple platforms.
+        QCOMPARE(QKeySequence::mnemonic(top[0]->text()), QKeySequence());
+#else
         QCOMPARE(QKeySequence::mnemonic(top[0]->text()), QKeySequence(Qt::ALT | Qt::Key_H));
+#endif
         const QList<QAction*> items = top[0]->menu()->actions();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), QStringLiteral("Instructions"));

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The bundle check against small Mach-O app bundles made here (clang for arm64-apple-macos,
+# ld64.lld, read back with llvm-otool): a self-contained bundle is accepted, and each way a
+# bundle can reach outside itself, or claim an older macOS than its binaries need, is
+# refused with its reason.   bundle_fixtures.sh CHECK_BUNDLE_SCRIPT
+# Exits 77 (skipped) where the Mach-O tools are missing.
+set -euo pipefail
+check=$(realpath "$1")
+
+find_tool() {
+  command -v "$1" 2>/dev/null || ls /usr/lib/llvm-*/bin/"$1" 2>/dev/null | tail -1 || true
+}
+ld64=$(find_tool ld64.lld)
+otool=$(find_tool llvm-otool)
+if [[ -z $ld64 || -z $otool ]] || ! command -v clang >/dev/null; then
+  echo "SKIP: clang, ld64.lld (lld) and llvm-otool (llvm) are needed to make Mach-O files"
+  exit 77
+fi
+PATH=$(dirname "$otool"):$PATH
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+compile() { # source-text object minos
+  printf '%s\n' "$1" >"$2.c"
+  clang -target "arm64-apple-macos$3" -c "$2.c" -o "$2.o"
+}
+# link OUTPUT MINOS KIND(dylib|execute) [ld64.lld arguments...]
+link() {
+  local out=$1 minos=$2 kind=$3
+  shift 3
+  mkdir -p "$(dirname "$out")"
+  "$ld64" -arch arm64 -platform_version macos "$minos" 14.0 "-$kind" -o "$out" "$@"
+}
+
+# What every fixture links: the system's library (a stand-in, at its system path).
+printf '.globl dyld_stub_binder\ndyld_stub_binder:\n  ret\n' >sys.s
+clang -target arm64-apple-macos13.0 -c sys.s -o sys.o
+link libSystem.B.dylib 13.0 dylib -install_name /usr/lib/libSystem.B.dylib sys.o
+compile 'int core(void) { return 1; }' core 13.0
+compile 'int svg(void) { return 2; }' svg 13.0
+compile 'int core(void); int main(void) { return core(); }' main 13.0
+compile 'int core(void); int entry(void) { return core(); }' plugin 13.0
+compile 'int core(void); int svg(void); int entry(void) { return core() + svg(); }' svgplugin 13.0
+link QtSvg 13.0 dylib -install_name @rpath/QtSvg.framework/Versions/A/QtSvg svg.o
+
+# A bundle: the program, Qt Core in Frameworks, a platform plugin in PlugIns.
+#   make_bundle DIR [core-minos] [plugin: plain|svg] [extra executable linker arguments...]
+make_bundle() {
+  local dir=$1 core_minos=${2:-13.0} plugin=${3:-plain}
+  shift 3 || shift $#
+  local contents="$dir/Norvale Finder.app/Contents"
+  local core="$contents/Frameworks/QtCore.framework/Versions/A/QtCore"
+  link "$core" "$core_minos" dylib -install_name @rpath/QtCore.framework/Versions/A/QtCore core.o
+  ln -s A "$contents/Frameworks/QtCore.framework/Versions/Current"
+  ln -s Versions/Current/QtCore "$contents/Frameworks/QtCore.framework/QtCore"
+  link "$contents/MacOS/Norvale Finder" 13.0 execute -e _main main.o "$core" libSystem.B.dylib \
+    -rpath @executable_path/../Frameworks "$@"
+  if [[ $plugin == svg ]]; then
+    link "$contents/PlugIns/iconengines/libqsvgicon.dylib" 13.0 dylib \
+      -install_name libqsvgicon.dylib svgplugin.o "$core" QtSvg libSystem.B.dylib \
+      -rpath @loader_path/../../Frameworks
+  fi
+  link "$contents/PlugIns/platforms/libqcocoa.dylib" 13.0 dylib -install_name libqcocoa.dylib \
+    plugin.o "$core" libSystem.B.dylib -rpath @loader_path/../../Frameworks
+  mkdir -p "$contents/Resources"
+  printf 'icns' >"$contents/Resources/NorvaleFinder.icns"
+  python3 - "$contents/Info.plist" <<'PY'
+import plistlib, sys
+plistlib.dump({"CFBundleExecutable": "Norvale Finder", "CFBundleIconFile": "NorvaleFinder.icns",
+               "LSMinimumSystemVersion": "13.0",
+               "NSLocalNetworkUsageDescription": "Finds your sensors."}, open(sys.argv[1], "wb"))
+PY
+}
+
+failures=0
+# expect NAME accept|REASON: runs the check on NAME's bundle.
+expect() {
+  local name=$1 want=$2 out status=0
+  out=$("$check" "$name/Norvale Finder.app" 2>&1) || status=$?
+  if [[ $want == accept ]]; then
+    if ((status == 0)); then
+      echo "ok   $name: accepted"
+    else
+      echo "FAIL $name: refused: $out"
+      failures=$((failures + 1))
+    fi
+  elif ((status != 0)) && grep -qF -- "$want" <<<"$out"; then
+    echo "ok   $name: refused: $(tail -1 <<<"$out")"
+  else
+    echo "FAIL $name: expected a refusal saying \"$want\", got (status $status): $out"
+    failures=$((failures + 1))
+  fi
+}
+
+make_bundle self-contained 13.0 plain
+expect self-contained accept
+
+# A plugin that needs a framework the deployment did not copy.
+make_bundle missing-framework 13.0 svg
+expect missing-framework "loads @rpath/QtSvg.framework/Versions/A/QtSvg, which resolves to no file"
+
+# The framework exists, but only where an LC_RPATH climbing out of the bundle finds it.
+mkdir -p outside/QtSvg.framework/Versions/A
+cp QtSvg outside/QtSvg.framework/Versions/A/QtSvg
+make_bundle escapes 13.0 svg -rpath "@executable_path/../../../outside"
+cp -r outside escapes/outside
+expect escapes "resolves only outside the bundle"
+
+# An absolute LC_RPATH into a package manager's tree.
+make_bundle absolute-rpath 13.0 plain -rpath /opt/homebrew/lib
+expect absolute-rpath "has the absolute LC_RPATH /opt/homebrew/lib"
+
+# A framework built for a newer macOS than the bundle declares.
+make_bundle newer-than-declared 14.0 plain
+expect newer-than-declared "needs macOS 14.0 (its minos), newer than LSMinimumSystemVersion 13.0"
+
+exit $((failures > 0))
