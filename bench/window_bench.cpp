@@ -13,12 +13,12 @@
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
-#include "ui/application.h"
-#include "ui/finder.h"
-#include "ui/quitsignals.h"
-#include "ui/resultslist.h"
-#include "ui/resultsmodel.h"
-#include "ui/resultspresenter.h"
+#include "ui/startup/application.h"
+#include "ui/window/finder.h"
+#include "ui/startup/quitsignals.h"
+#include "ui/results/resultslist.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/results/resultspresenter.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -186,7 +186,7 @@ struct Round {
 // Presses Scan `presses` times, kPressGap apart, and runs the GUI loop until every sweep's
 // completion row has been appended.
 Round pressAndWait(Finder& finder, int presses) {
-    ResultsModel* model = finder.window().resultsList()->resultsBox();
+    ResultsModel* model = finder.window().resultsList()->rows();
     int completions = 0;
     QEventLoop loop;
     const auto connection = QObject::connect(
@@ -249,7 +249,7 @@ int rows(int argc, char** argv) {
     }
 
     // 5,080 rows on screen at once, as 20 sweeps' worth of devices would give.
-    list->clearRows();
+    list->rows()->clear();
     const long before = residentMegabytes();
     for (int i = 0; i < kManyPresses * kHosts; ++i) {
         presentResult(ScanResult{"127.0.0." + std::to_string(i % kHosts + 1), "Norvale Basic", ""},
@@ -258,12 +258,12 @@ int rows(int argc, char** argv) {
     QCoreApplication::processEvents();
     list->viewport()->repaint();
     std::printf("resident memory with %d rows on screen: %ld MB (%ld MB before the rows)\n",
-                list->rowCount(), residentMegabytes(), before);
+                list->rows()->rowCount(), residentMegabytes(), before);
     std::fflush(stdout);
 
     // SIGTERM in the thick of 20 presses: the time until the GUI loop has returned.
     const QuitOnSignals quitOnSignals;
-    list->clearRows();
+    list->rows()->clear();
     for (int i = 0; i < kManyPresses; ++i) {
         QTimer::singleShot(i * kPressGap, list,
                            [&finder] { finder.window().scanButton()->click(); });
@@ -310,7 +310,7 @@ int burst(int argc, char** argv) {
     Finder finder(QStringLiteral("127.0.0"), port);
     finder.window().show();
     ResultsList* list = finder.window().resultsList();
-    ResultsModel* model = list->resultsBox();
+    ResultsModel* model = list->rows();
 
     std::atomic<bool> settled{false};
     std::atomic<int> peakThreads{0};
@@ -342,9 +342,9 @@ int burst(int argc, char** argv) {
     settled.store(true);
     sampler.join();
     QStringList listed;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->rowText(row).startsWith(QLatin1String("[+] "))) {
-            listed << list->rowText(row);
+    for (int row = 0; row < list->rows()->rowCount(); ++row) {
+        if (list->rows()->text(row).startsWith(QLatin1String("[+] "))) {
+            listed << list->rows()->text(row);
         }
     }
     listed.removeDuplicates();

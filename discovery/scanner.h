@@ -35,6 +35,9 @@ struct SweepStats {
 };
 SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
 
+// Whether record is the completion record a sweep sends last.
+bool isCompletion(const ScanResult& record);
+
 // The line that says how many hosts of subnet could not be probed because the process or
 // the system had no descriptor to give, and why, in the system's own words.
 std::string notProbedMessage(const std::string& subnet, int hosts, const std::error_code& why);

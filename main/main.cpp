@@ -1,5 +1,5 @@
 // The program's entry: hands over to the window layer, which never returns.
-#include "ui/application.h"
+#include "ui/startup/application.h"
 
 int main(int argc, char** argv) {
     runFinder(argc, argv);

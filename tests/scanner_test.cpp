@@ -398,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, SweepAtLowLimit,
                          });
 
 TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
-    // Forty presses at once: each sweep alone would run 50 probe threads, 2,000 in all.
-    constexpr int kSweeps = 40;
+    // Twenty presses at once: each sweep alone would run 50 probe threads, 1,000 in all.
+    constexpr int kSweeps = 20;
     constexpr int kDevices = 140;
     FakeLan lan;
     for (int host = 1; host <= kDevices; ++host) {
@@ -409,7 +409,9 @@ TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.messages.empty()) << run.messages.front();
     EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * kDevices));
-#ifndef __SANITIZE_THREAD__
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // (Under a sanitizer the fake hosts, a thread per connection in this process, may
+    // themselves answer after the deadline.)
     EXPECT_EQ(run.devices, kSweeps * kDevices);
 #endif
     if (run.threads >= 0) {

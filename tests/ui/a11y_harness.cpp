@@ -2,8 +2,8 @@
 // devices answer on port 80; then either five presses of Scan 0.3 s apart ("scan", the
 // default) or the Help menu's About panel ("panel"). Quits after ten seconds.
 #include "tests/support/fakelan.h"
-#include "ui/application.h"
-#include "ui/mainwindow.h"
+#include "ui/startup/application.h"
+#include "ui/window/mainwindow.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -3,11 +3,15 @@
 // Needs a platform with accessibility (tests/ui/with-a11y-bus.sh); skips itself elsewhere.
 #include "tests/support/fakelan.h"
 #include "tests/ui/finderfixture.h"
-#include "ui/resultsmodel.h"
+#include "tests/ui/urlrecorder.h"
+#include "ui/results/resultsmodel.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
+#include <QProcess>
 #include <QTest>
 #include <set>
+
 
 namespace {
 
@@ -24,7 +28,7 @@ bool activateAccessibility() {
 // five sweeps have completed.
 void fivePresses(FinderFixture& finder) {
     int completions = 0;
-    ResultsModel* rows = finder.results()->resultsBox();
+    ResultsModel* rows = finder.results()->rows();
     const auto counting = QObject::connect(
         rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
             completions += rows->text(at) == QLatin1String("Scan complete.");
@@ -111,6 +115,35 @@ private slots:
         }
         QAccessible::installUpdateHandler(previous);
         QVERIFY(!seen.empty());
+    }
+
+    // Read over AT-SPI by another process, as a screen reader reads it: device rows are
+    // links named by their text whose action opens the page, message rows static text.
+    void rowsAreLinksOverTheBus() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+        fake::FakeLan lan;
+        lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        FinderFixture finder(lan.port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        finder.press();
+        QTRY_VERIFY_WITH_TIMEOUT(finder.rowTexts().endsWith(QStringLiteral("Scan complete.")),
+                                 10000);
+        QProcess reader;
+        reader.start(QStringLiteral(ATSPI_ROWS),
+                     {QString::number(QCoreApplication::applicationPid())});
+        // The window answers the reader's questions from its event loop: keep it running.
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 20000);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        const QStringList rows =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows, (QStringList{QStringLiteral("label|Scanning...|"),
+                                    QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|Press"),
+                                    QStringLiteral("label|Scan complete.|")}));
+        QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each

@@ -1,9 +1,10 @@
 // The program's own window and scan wiring, shown, with sweeps aimed at a fake LAN's port.
 #pragma once
 
-#include "ui/finder.h"
-#include "ui/mainwindow.h"
-#include "ui/resultslist.h"
+#include "ui/results/resultslist.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/window/finder.h"
+#include "ui/window/mainwindow.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -15,8 +16,8 @@ struct FinderFixture {
     }
     QStringList rowTexts() const {
         QStringList texts;
-        for (int i = 0; i < results()->rowCount(); ++i) {
-            texts << results()->rowText(i);
+        for (int i = 0; i < results()->rows()->rowCount(); ++i) {
+            texts << results()->rows()->text(i);
         }
         return texts;
     }

@@ -1,9 +1,9 @@
 // The Help menu and its in-window dialogs, on the offscreen platform.
 #include "tests/support/fakelan.h"
 #include "tests/ui/finderfixture.h"
-#include "ui/helpmenu.h"
-#include "ui/infopanel.h"
-#include "ui/subnetentry.h"
+#include "ui/help/helpmenu.h"
+#include "ui/help/infopanel.h"
+#include "ui/window/subnetentry.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -129,7 +129,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(openPanels(finder.window).size(), 1);
         QVERIFY(finder.sweepsStarted() == 0);
-        QCOMPARE(finder.results()->rowCount(), 0);
+        QCOMPARE(finder.results()->rows()->rowCount(), 0);
     }
 
     void widthFollowsTheLongestLineWithinItsCaps() {

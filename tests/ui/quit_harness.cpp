@@ -8,9 +8,10 @@
 #include "discovery/filelimit.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
-#include "ui/application.h"
-#include "ui/mainwindow.h"
-#include "ui/resultslist.h"
+#include "ui/results/resultslist.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/startup/application.h"
+#include "ui/window/mainwindow.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -51,14 +52,14 @@ void scanAtLowLimit(MainWindow& window, int extra) {
     auto* watch = new QTimer(&window);
     QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
         const ResultsList* list = window.resultsList();
-        const int rows = list->rowCount();
-        if (rows < 2 || list->rowText(rows - 1) != QLatin1String(discovery::kScanComplete)) {
+        const int rows = list->rows()->rowCount();
+        if (rows < 2 || list->rows()->text(rows - 1) != QLatin1String(discovery::kScanComplete)) {
             return;
         }
         watch->stop();
         const std::string why = discovery::notProbedMessage(
             "127.0.0", discovery::kLastHost, std::make_error_code(std::errc::too_many_files_open));
-        if (list->rowText(rows - 2).toStdString() != why) {
+        if (list->rows()->text(rows - 2).toStdString() != why) {
             std::_Exit(kNoReason);
         }
         // The window still answers: a resize is laid out and drawn, then SIGTERM quits.

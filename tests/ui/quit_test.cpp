@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringSweep, ::testing::Values("sigterm", "si
 class ScanAtTheLimit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ScanAtTheLimit, EndsSayingWhyAndTheWindowStillAnswers) {
+#ifdef NF_SANITIZER_NEEDS_DESCRIPTORS
+    if (std::string(GetParam()) == "lowlimit0") {
+        GTEST_SKIP() << "UBSan opens a pipe to see whether a vtable is readable, so in a "
+                        "process with no descriptor free it is UBSan that fails";
+    }
+#endif
     const std::string command =
         std::string("QT_QPA_PLATFORM=offscreen ") + QUIT_HARNESS + " " + GetParam();
     const int status = std::system(command.c_str());

@@ -2,13 +2,14 @@
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/ui/finderfixture.h"
-#include "ui/announcer.h"
-#include "ui/mainwindow.h"
-#include "ui/resultslist.h"
-#include "ui/resultsmodel.h"
-#include "ui/resultspresenter.h"
-#include "ui/subnetentry.h"
-#include "ui/subnetvalidator.h"
+#include "tests/ui/urlrecorder.h"
+#include "ui/results/announcer.h"
+#include "ui/results/resultslist.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/results/resultspresenter.h"
+#include "ui/window/mainwindow.h"
+#include "ui/window/subnetentry.h"
+#include "ui/window/subnetvalidator.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -29,14 +30,6 @@
 
 using namespace std::chrono_literals;
 
-// Records every URL handed to the desktop's opener instead of starting a browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -218,8 +211,9 @@ private slots:
         presentResult(ScanResult{"127.0.0.9", "Norvale Basic", ""}, window.resultsList());
         QTest::mouseClick(window.scanButton(), Qt::LeftButton);
         QCOMPARE(attempts, 1);
-        QCOMPARE(window.resultsList()->rowCount(), 1);
-        QCOMPARE(window.resultsList()->rowText(0), QStringLiteral("[+] 127.0.0.9 - Norvale Basic"));
+        QCOMPARE(window.resultsList()->rows()->rowCount(), 1);
+        QCOMPARE(window.resultsList()->rows()->text(0),
+                 QStringLiteral("[+] 127.0.0.9 - Norvale Basic"));
     }
 
     void sweepListsExactlyTheDevices() {
@@ -233,19 +227,19 @@ private slots:
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("Scanning...")});
         QTRY_COMPARE(finder.rowTexts().value(3), QStringLiteral("Scan complete."));
         ResultsList* list = finder.results();
-        QCOMPARE(list->rowCount(), 4);
+        QCOMPARE(list->rows()->rowCount(), 4);
         QMap<QString, QUrl> links;
         for (int i = 1; i <= 2; ++i) {
-            QVERIFY(list->isDeviceRow(i));
-            links.insert(list->rowText(i), list->rowUrl(i));
+            QVERIFY(list->rows()->isDevice(i));
+            links.insert(list->rows()->text(i), list->rows()->url(i));
         }
         const QMap<QString, QUrl> expected{
             {QStringLiteral("[+] 127.0.0.3 - Norvale Basic"), QUrl("http://127.0.0.3")},
             {QStringLiteral("[+] 127.0.0.7 - Kestrin Sensor"), QUrl("http://127.0.0.7")}};
         QCOMPARE(links, expected);
-        QVERIFY(!list->isDeviceRow(0) && !list->isDeviceRow(3));
+        QVERIFY(!list->rows()->isDevice(0) && !list->rows()->isDevice(3));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->textRect(1).center());
-        QCOMPARE(recorder.opened, QList<QUrl>{list->rowUrl(1)});
+        QCOMPARE(recorder.opened, QList<QUrl>{list->rows()->url(1)});
     }
 
     // What a screen reader is told: the start, every device (the first by name, later
@@ -265,7 +259,7 @@ private slots:
         FinderFixture finder(lan.port());
         finder.press();
         QTRY_VERIFY(finder.rowTexts().endsWith(QStringLiteral("Scan complete.")));
-        const QStringList said = finder.results()->announcements()->history();
+        const QStringList said = finder.results()->announcer()->history();
         QVERIFY(said.size() >= 2);
         QCOMPARE(said.first(), QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."));
         const QString summary =
@@ -307,7 +301,7 @@ private slots:
         finder.press();
         QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
         QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.10 - Norvale Basic"));
-        QCOMPARE(finder.results()->rowUrl(1), QUrl("http://127.0.0.10"));
+        QCOMPARE(finder.results()->rows()->url(1), QUrl("http://127.0.0.10"));
         QCOMPARE(finder.window.subnetEntry()->text(), QStringLiteral("127.000.000"));
     }
 
@@ -318,9 +312,9 @@ private slots:
         presentResult(ScanResult{{}, {}, "next"}, finder.results());
         QCOMPARE(finder.rowTexts(), (QStringList{QString(), QStringLiteral("next")}));
         ResultsList* list = finder.results();
-        const QRect empty = list->visualRect(list->resultsBox()->index(0));
+        const QRect empty = list->visualRect(list->rows()->index(0));
         QVERIFY(empty.height() >= list->fontMetrics().height());
-        QCOMPARE(list->visualRect(list->resultsBox()->index(1)).top(), empty.bottom() + 1);
+        QCOMPARE(list->visualRect(list->rows()->index(1)).top(), empty.bottom() + 1);
     }
 
     // Markup in a record is shown as the characters it is made of.
@@ -333,7 +327,7 @@ private slots:
                                                  QStringLiteral("<i>x</i>")}));
         ResultsList* list = finder.results();
         const QFontMetrics metrics = list->fontMetrics();
-        QCOMPARE(list->textRect(0).width(), metrics.horizontalAdvance(list->rowText(0)));
+        QCOMPARE(list->textRect(0).width(), metrics.horizontalAdvance(list->rows()->text(0)));
         QCOMPARE(list->textRect(1).width(), metrics.horizontalAdvance(QStringLiteral("<i>x</i>")));
     }
 
@@ -343,7 +337,7 @@ private slots:
         const QSize before = finder.window.size();
         ResultsList* list = finder.results();
         const auto lastRowInView = [&] {
-            const QRect last = list->visualRect(list->resultsBox()->index(list->rowCount() - 1));
+            const QRect last = list->visualRect(list->rows()->index(list->rows()->rowCount() - 1));
             QScrollBar* bar = list->verticalScrollBar();
             return bar->maximum() > 0 && bar->value() == bar->maximum() &&
                    list->viewport()->rect().contains(last);
@@ -352,7 +346,7 @@ private slots:
             presentResult(ScanResult{"127.0.0." + std::to_string(i % 254 + 1), "Norvale Basic", ""},
                           list);
             if (i % 50 == 0) {
-                QTRY_VERIFY(list->rowCount() < 20 || lastRowInView());
+                QTRY_VERIFY(list->rows()->rowCount() < 20 || lastRowInView());
             }
         }
         QTRY_VERIFY(lastRowInView());
@@ -399,7 +393,7 @@ private slots:
         const QPoint beside(direction == Qt::LeftToRight ? text.right() + 40 : text.left() - 40,
                             onText.y());
         QVERIFY(view->rect().contains(beside));
-        QCOMPARE(list->visualRect(list->resultsBox()->index(0)).contains(beside), true);
+        QCOMPARE(list->visualRect(list->rows()->index(0)).contains(beside), true);
 
         // The text is drawn exactly where the link reacts.
         const QImage shot = view->grab().toImage();
@@ -415,7 +409,7 @@ private slots:
             return false;
         };
         QVERIFY(inkIn(text));
-        const QRect row = list->visualRect(list->resultsBox()->index(0));
+        const QRect row = list->visualRect(list->rows()->index(0));
         const QRect besideText = direction == Qt::LeftToRight
                                      ? QRect(QPoint(text.right() + 3, row.top()), row.bottomRight())
                                      : QRect(row.topLeft(), QPoint(text.left() - 3, row.bottom()));
@@ -457,8 +451,8 @@ private slots:
         QTRY_COMPARE(rowImage().toImage(), plain);
     }
 
-    // Device rows are list items that assistive technology can read and open; message
-    // rows are read but open nothing.
+    // To assistive technology a device row is a link named by its text, whose one action
+    // opens its page; a message row is static text with no action.
     void assistiveTechnologyReadsAndOpensRows() {
         FinderFixture finder(fake::freePort());
         ResultsList* list = finder.results();
@@ -471,26 +465,44 @@ private slots:
         QCOMPARE(view->childCount(), 2);
         QAccessibleInterface* message = view->child(0);
         QAccessibleInterface* device = view->child(1);
+        QCOMPARE(message->role(), QAccessible::StaticText);
         QCOMPARE(message->text(QAccessible::Name), QStringLiteral("Scanning..."));
-        QCOMPARE(device->role(), QAccessible::ListItem);
+        QVERIFY(!message->actionInterface());
+        QCOMPARE(device->role(), QAccessible::Link);
+        QVERIFY(device->state().linked);
         QCOMPARE(device->text(QAccessible::Name), QStringLiteral("[+] 127.0.0.23 - Norvale Basic"));
+        QCOMPARE(device->parent(), view);
+        QCOMPARE(view->indexOfChild(device), 1);
         QVERIFY(device->actionInterface());
-        message->actionInterface()->doAction(device->actionInterface()->actionNames().value(0));
-        device->actionInterface()->doAction(device->actionInterface()->actionNames().value(0));
-        QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
-        // Opening leaves nothing selected, so the same action opens the row again.
-        device->actionInterface()->doAction(device->actionInterface()->actionNames().value(0));
-        QTRY_COMPARE(recorder.opened.size(), 2);
+        const QString press = QAccessibleActionInterface::pressAction();
+        QCOMPARE(device->actionInterface()->actionNames(), QStringList{press});
+        device->actionInterface()->doAction(press);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
+        device->actionInterface()->doAction(press);
+        QCOMPARE(recorder.opened.size(), 2);
+
+        // Keyboard focus on the row: the list reports it as its focused child.
+        list->setFocus();
+        list->setCurrentIndex(list->rows()->index(1));
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(view->focusChild(), device);
+        QVERIFY(device->state().focused);
+
+        // Cleared: no interface of a row that is gone can be had any more.
+        const QAccessible::Id id = QAccessible::uniqueId(device);
+        list->rows()->clear();
+        QCOMPARE(view->childCount(), 0);
+        QVERIFY(!QAccessible::accessibleInterface(id));
+        QVERIFY(!view->child(0));
     }
 
     void failedOpenIsReportedOnStandardError() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        ResultsList list;
-        list.appendDevice(QStringLiteral("[+] 127.0.0.1 - Norvale Basic"),
-                          QUrl(QStringLiteral("http://127.0.0.1")));
+        MainWindow window(QStringLiteral("127.0.0"), [](const std::string&) { return true; });
+        presentResult(ScanResult{"127.0.0.1", "Norvale Basic", ""}, window.resultsList());
         std::ostringstream captured;
         std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
-        list.activate(0);
+        window.resultsList()->activate(0);
         std::cerr.rdbuf(saved);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
         const std::string text = captured.str();
@@ -509,7 +521,7 @@ private slots:
         QTest::keyClick(button, Qt::Key_Return);
         QTest::keyClick(button, Qt::Key_Enter);
         QCOMPARE(finder.sweepsStarted(), 0);
-        QCOMPARE(finder.results()->rowCount(), 0);
+        QCOMPARE(finder.results()->rows()->rowCount(), 0);
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(finder.sweepsStarted(), 1);
         QTRY_COMPARE(finder.rowTexts().value(1), QStringLiteral("Scan complete."));

@@ -1,6 +1,8 @@
 // Announcements through the newest means the toolkit offers, at a pace screen readers keep.
 #include "announcer.h"
 
+#include "ui/common/accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -31,11 +33,7 @@ QAccessibleInterface* notificationFactory(const QString&, QObject* object) {
 } // namespace
 
 Announcer::Announcer(QWidget* host) : QObject(host), host(host) {
-    static const bool installed = [] {
-        QAccessible::installFactory(notificationFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactoryOnce<notificationFactory>();
     pace.setInterval(kSpacingMs);
     connect(&pace, &QTimer::timeout, this, &Announcer::sendNext);
 }

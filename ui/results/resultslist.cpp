@@ -3,35 +3,31 @@
 // scroll to the end is done once per turn of the event loop, however many rows arrived.
 #include "resultslist.h"
 
-#include "ui/announcer.h"
-#include "ui/resultrowdelegate.h"
-#include "ui/resultsmodel.h"
+#include "ui/results/announcer.h"
+#include "ui/results/resultrowdelegate.h"
+#include "ui/results/resultsaccessible.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/results/scanannouncements.h"
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTimer>
-#include <iostream>
 
 namespace {
 
 constexpr int kSmallHeight = 60;
-// Devices found within this time of an announced one are announced together.
-constexpr int kDeviceBatchMs = 1000;
 
 } // namespace
 
 ResultsList::ResultsList(QWidget* parent)
-    : QListView(parent), rows(new ResultsModel(this)), announcer(new Announcer(this)),
-      deviceBatch(new QTimer(this)) {
-    deviceBatch->setInterval(kDeviceBatchMs);
-    connect(deviceBatch, &QTimer::timeout, this, &ResultsList::flushDeviceAnnouncements);
+    : QListView(parent), model(new ResultsModel(this)), delegate(new ResultRowDelegate(this)),
+      speech(new Announcer(this)), scanAnnouncements(new ScanAnnouncements(speech, this)) {
+    installResultsAccessibility();
     setObjectName(QStringLiteral("scrollArea"));
     setAccessibleName(tr("Results"));
-    setModel(rows);
-    setItemDelegate(new ResultRowDelegate(this));
+    setModel(model);
+    setItemDelegate(delegate);
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -44,33 +40,39 @@ ResultsList::ResultsList(QWidget* parent)
     // Rows sit on the window's own background, like labels, not on an entry's.
     viewport()->setBackgroundRole(QPalette::Window);
     setFocusPolicy(Qt::StrongFocus);
-
-    // Users never select rows; a selection can only come from assistive technology acting
-    // on a row, and for a device row that means "open it".
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ResultsList::activateSelected, Qt::QueuedConnection);
-    connect(rows, &QAbstractItemModel::modelReset, this, [this] {
-        hovered = -1;
-        pressed = -1;
-        devices = 0;
-        viewport()->unsetCursor();
-    });
 }
 
-void ResultsList::clearRows() {
-    rows->clear();
+void ResultsList::startScan(const QString& subnet) {
+    model->clear();
     verticalScrollBar()->setValue(0);
+    append(ScanResult{{}, {}, tr("Scanning...").toStdString()});
+    scanAnnouncements->scanStarted(subnet);
 }
 
-void ResultsList::appendDevice(const QString& text, const QUrl& url) {
-    rows->appendDevice(text, url);
-    ++devices;
+void ResultsList::append(const ScanResult& record) {
+    model->append(record);
     scrollToEndSoon();
 }
 
-void ResultsList::appendMessage(const QString& text) {
-    rows->appendMessage(text);
-    scrollToEndSoon();
+void ResultsList::reset() {
+    // Every row went: their interfaces go with them, before anyone can ask for one.
+    forgetRowAccessibility(this);
+    hovered = -1;
+    pressed = -1;
+    delegate->setHoveredRow(-1);
+    viewport()->unsetCursor();
+    QListView::reset();
+}
+
+void ResultsList::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QListView::rowsInserted(parent, start, end);
+    if (QAccessible::isActive()) {
+        for (int row = start; row <= end; ++row) {
+            QAccessibleEvent created(this, QAccessible::ObjectCreated);
+            created.setChild(row);
+            QAccessible::updateAccessibility(&created);
+        }
+    }
 }
 
 void ResultsList::scrollToEndSoon() {
@@ -87,34 +89,18 @@ void ResultsList::scrollToEndSoon() {
         Qt::QueuedConnection);
 }
 
-int ResultsList::rowCount() const {
-    return rows->rowCount();
-}
-
-QString ResultsList::rowText(int row) const {
-    return rows->text(row);
-}
-
-QUrl ResultsList::rowUrl(int row) const {
-    return rows->url(row);
-}
-
-bool ResultsList::isDeviceRow(int row) const {
-    return rows->isDevice(row);
-}
-
 QRect ResultsList::textRect(int row) const {
-    const QModelIndex index = rows->index(row);
+    const QModelIndex index = model->index(row);
     if (!index.isValid()) {
         return {};
     }
-    return ResultRowDelegate::textRect(visualRect(index), rows->text(row), fontMetrics(),
+    return ResultRowDelegate::textRect(visualRect(index), model->text(row), fontMetrics(),
                                        layoutDirection());
 }
 
 int ResultsList::rowWithTextAt(const QPoint& pos) const {
     const int row = indexAt(pos).row();
-    return row >= 0 && rows->isDevice(row) && textRect(row).contains(pos) ? row : -1;
+    return row >= 0 && model->isDevice(row) && textRect(row).contains(pos) ? row : -1;
 }
 
 void ResultsList::setHoveredRow(int row) {
@@ -122,9 +108,10 @@ void ResultsList::setHoveredRow(int row) {
         return;
     }
     const int previous = std::exchange(hovered, row);
+    delegate->setHoveredRow(row);
     for (const int changed : {previous, row}) {
         if (changed >= 0) {
-            update(rows->index(changed));
+            update(model->index(changed));
         }
     }
     if (row >= 0) {
@@ -135,68 +122,9 @@ void ResultsList::setHoveredRow(int row) {
 }
 
 void ResultsList::activate(int row) {
-    if (!rows->isDevice(row)) {
-        return;
-    }
-    const QUrl target = rows->url(row);
-    if (target.isEmpty()) {
-        return;
-    }
-    if (!QDesktopServices::openUrl(target)) {
-        std::cerr << "Failed to open url " << target.toString().toStdString()
-                  << ": the desktop has no application that accepted it" << std::endl;
-    }
-}
-
-void ResultsList::activateSelected() {
-    const QModelIndexList chosen = selectionModel()->selectedIndexes();
-    if (chosen.isEmpty()) {
-        return;
-    }
-    selectionModel()->clearSelection();
-    for (const QModelIndex& index : chosen) {
-        activate(index.row());
-    }
-}
-
-void ResultsList::announceScanStarted(const QString& subnet) {
-    deviceBatch->stop();
-    devicesNotAnnounced = 0;
-    announcer->announce(tr("Scanning %1.1 to %1.254.").arg(subnet));
-}
-
-void ResultsList::announceDevice(const QString& name, const QString& ip) {
-    if (deviceBatch->isActive()) {
-        ++devicesNotAnnounced;
-        return;
-    }
-    announcer->announce(tr("Found %1 at %2.").arg(name, ip));
-    deviceBatch->start();
-}
-
-void ResultsList::flushDeviceAnnouncements() {
-    if (devicesNotAnnounced == 0) {
-        deviceBatch->stop();
-        return;
-    }
-    announcer->announce(devicesNotAnnounced == 1
-                            ? tr("Found 1 more device.")
-                            : tr("Found %1 more devices.").arg(devicesNotAnnounced));
-    devicesNotAnnounced = 0;
-}
-
-void ResultsList::announceCompletion() {
-    flushDeviceAnnouncements();
-    deviceBatch->stop();
-    switch (devices) {
-    case 0:
-        announcer->announce(tr("Scan complete. No devices found."));
-        break;
-    case 1:
-        announcer->announce(tr("Scan complete. 1 device found."));
-        break;
-    default:
-        announcer->announce(tr("Scan complete. %1 devices found.").arg(devices));
+    const QUrl target = model->url(row);
+    if (!target.isEmpty()) {
+        emit deviceActivated(target);
     }
 }
 
@@ -206,7 +134,7 @@ void ResultsList::mousePressEvent(QMouseEvent* event) {
     pressed = row;
     if (row >= 0) {
         setFocus(Qt::MouseFocusReason);
-        selectionModel()->setCurrentIndex(rows->index(row), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(model->index(row), QItemSelectionModel::NoUpdate);
     }
     event->accept();
 }
@@ -247,18 +175,18 @@ void ResultsList::keyPressEvent(QKeyEvent* event) {
 }
 
 void ResultsList::focusInEvent(QFocusEvent* event) {
-    if (!currentIndex().isValid() && rowCount() > 0) {
+    if (!currentIndex().isValid() && model->rowCount() > 0) {
         // Start on the first device row in view, so that the focus ring is always on a row
         // the user can see and Space opens what it surrounds.
         const int top = std::max(0, indexAt(QPoint(0, 0)).row());
         int start = top;
-        for (int row = top; row < rowCount(); ++row) {
-            if (rows->isDevice(row)) {
+        for (int row = top; row < model->rowCount(); ++row) {
+            if (model->isDevice(row)) {
                 start = row;
                 break;
             }
         }
-        selectionModel()->setCurrentIndex(rows->index(start), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(model->index(start), QItemSelectionModel::NoUpdate);
     }
     QListView::focusInEvent(event);
 }

@@ -2,8 +2,8 @@
 // and the benchmark drive.
 #pragma once
 
-#include "ui/mainwindow.h"
-#include "ui/scansession.h"
+#include "ui/window/mainwindow.h"
+#include "ui/window/scansession.h"
 
 class Finder {
 public:

@@ -1,7 +1,7 @@
 // Sweeps run detached and are counted, so the session can outlive none of them.
 #include "scansession.h"
 
-#include "ui/resultspresenter.h"
+#include "ui/results/resultspresenter.h"
 
 #include <system_error>
 

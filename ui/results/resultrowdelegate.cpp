@@ -1,8 +1,7 @@
 // Row painting for the results list; the text rectangle here is the one the list hit-tests.
 #include "resultrowdelegate.h"
 
-#include "ui/resultslist.h"
-#include "ui/resultsmodel.h"
+#include "ui/results/resultsmodel.h"
 
 #include <QPainter>
 
@@ -14,7 +13,7 @@ constexpr int kFocusGap = 2;
 
 } // namespace
 
-ResultRowDelegate::ResultRowDelegate(ResultsList* list) : QStyledItemDelegate(list), list(list) {}
+ResultRowDelegate::ResultRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QRect ResultRowDelegate::textRect(const QRect& rowRect, const QString& text,
                                   const QFontMetrics& metrics, Qt::LayoutDirection direction) {
@@ -35,7 +34,7 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor colour = option.palette.color(device ? QPalette::Link : QPalette::WindowText);
 
     QFont font = option.font;
-    font.setUnderline(device && list->hoveredRow() == index.row());
+    font.setUnderline(device && hovered == index.row());
     const QRect where = textRect(option.rect, text, option.fontMetrics, option.direction);
 
     painter->save();

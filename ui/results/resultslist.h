@@ -1,11 +1,14 @@
 // The results list: one row per record, device rows acting as links to their pages.
 #pragma once
 
+#include "main/scanresult.h"
+
 #include <QListView>
 
 class Announcer;
-class QTimer;
+class ResultRowDelegate;
 class ResultsModel;
+class ScanAnnouncements;
 
 class ResultsList : public QListView {
     Q_OBJECT
@@ -14,18 +17,13 @@ public:
     explicit ResultsList(QWidget* parent = nullptr);
 
     // The rows, in the order they were appended.
-    ResultsModel* resultsBox() const { return rows; }
+    ResultsModel* rows() const { return model; }
 
-    void clearRows();
-    // Append a row; the newest row is brought into view once the view has laid it out.
-    void appendDevice(const QString& text, const QUrl& url);
-    void appendMessage(const QString& text);
-
-    int rowCount() const;
-    QString rowText(int row) const;
-    QUrl rowUrl(int row) const;
-    bool isDeviceRow(int row) const;
-    int deviceRowCount() const { return devices; }
+    // A new scan of subnet: every row goes, "Scanning..." is shown, and screen readers
+    // are told.
+    void startScan(const QString& subnet);
+    // Appends the record's row; the newest row is brought into view once laid out.
+    void append(const ScanResult& record);
 
     // Where a row's text stands, in the coordinates of the viewport; only there do clicks
     // and hovering count.
@@ -33,19 +31,18 @@ public:
     // The device row whose text the pointer is over, or -1.
     int hoveredRow() const { return hovered; }
 
-    // Hands the row's URL to the desktop's URL opener; does nothing for a message row.
+    // Asks for the row's page to be opened (deviceActivated); a message row opens nothing.
     void activate(int row);
 
-    // What screen readers are told, without changing anything on screen: that a scan
-    // started, the devices found (the first at once, later ones gathered into one line a
-    // second), and that a scan completed, with how many devices the list shows.
-    void announceScanStarted(const QString& subnet);
-    void announceDevice(const QString& name, const QString& ip);
-    void announceCompletion();
-    Announcer* announcements() const { return announcer; }
+    ScanAnnouncements* announcements() const { return scanAnnouncements; }
+    Announcer* announcer() const { return speech; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+signals:
+    // The user opened a device row: its page should be shown.
+    void deviceActivated(const QUrl& url);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -55,6 +52,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void reset() override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
@@ -62,15 +61,12 @@ private:
     int rowWithTextAt(const QPoint& pos) const;
     void setHoveredRow(int row);
     void scrollToEndSoon();
-    void activateSelected();
-    void flushDeviceAnnouncements();
 
-    ResultsModel* rows;
-    Announcer* announcer;
+    ResultsModel* model;
+    ResultRowDelegate* delegate;
+    Announcer* speech;
+    ScanAnnouncements* scanAnnouncements;
     int hovered = -1;
     int pressed = -1;
-    int devices = 0;
     bool scrollPending = false;
-    QTimer* deviceBatch;
-    int devicesNotAnnounced = 0;
 };

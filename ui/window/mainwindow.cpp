@@ -1,27 +1,38 @@
 // Builds the window's widgets and layout, and starts a sweep for each valid press.
 #include "mainwindow.h"
 
-#include "ui/helpmenu.h"
-#include "ui/plainlabel.h"
-#include "ui/resultslist.h"
-#include "ui/subnetentry.h"
-#include "ui/subnetvalidator.h"
+#include "ui/help/helpmenu.h"
+#include "ui/results/resultslist.h"
+#include "ui/window/plainlabel.h"
+#include "ui/window/subnetentry.h"
+#include "ui/window/subnetvalidator.h"
 
+#include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iostream>
 
 namespace {
 
 constexpr QSize kContentSize(500, 450);
 
+// Hands a device's page to the desktop's URL opener; a failure is told on standard error,
+// and nothing in the window changes.
+void openDevicePage(const QUrl& url) {
+    if (!QDesktopServices::openUrl(url)) {
+        std::cerr << "Failed to open url " << url.toString().toStdString()
+                  << ": the desktop has no application that accepted it" << std::endl;
+    }
 }
+
+} // namespace
 
 MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidget* parent)
     : QMainWindow(parent), startSweep(std::move(starter)) {
-    setWindowTitle(QStringLiteral("Norvale Finder"));
+    setWindowTitle(tr("Norvale Finder"));
     // The installed theme icon where there is one, else the one built in.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("example.norvale.Finder"),
                                    QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
@@ -33,6 +44,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     entry->attachValidator(validateSubnet);
 
     results = new ResultsList;
+    connect(results, &ResultsList::deviceActivated, this, &openDevicePage);
 
     scanBtn = new QPushButton(tr("Scan Subnet"));
     scanBtn->setObjectName(QStringLiteral("scanBtn"));
@@ -76,7 +88,5 @@ void MainWindow::onScanTapped() {
     if (!startSweep(subnet.toStdString())) {
         return;
     }
-    results->clearRows();
-    results->appendMessage(QStringLiteral("Scanning..."));
-    results->announceScanStarted(subnet);
+    results->startScan(subnet);
 }

@@ -1,6 +1,8 @@
 // Layout, placement and input handling of the in-window information panel.
 #include "infopanel.h"
 
+#include "ui/common/accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -88,11 +90,7 @@ void InfoPanel::keepFocusInFront(QWidget* now) {
 InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message)
     : QWidget(host), frame(new QFrame(this)), titleLabel(new QLabel(frame)),
       messageLabel(new QLabel(frame)) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(panelAccessibleFactory);
-        return true;
-    }();
-    (void)accessible;
+    installAccessibleFactoryOnce<panelAccessibleFactory>();
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus); // holds the keyboard so nothing behind the shade gets it
     setObjectName(QStringLiteral("infoPanel"));

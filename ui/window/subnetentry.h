@@ -11,7 +11,6 @@ class QToolButton;
 
 class SubnetEntry : public QLineEdit {
     Q_OBJECT
-    Q_PROPERTY(bool textValid READ hasValidText NOTIFY validityChanged)
 
 public:
     using Validator = std::function<std::optional<QString>(const QString&)>;
@@ -25,9 +24,6 @@ public:
     std::optional<QString> validate();
 
     bool hasValidText() const { return valid; }
-
-signals:
-    void validityChanged(bool valid);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

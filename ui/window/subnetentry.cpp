@@ -1,6 +1,8 @@
 // Paints the validation mark inside the entry and the error border while it is unfocused.
 #include "subnetentry.h"
 
+#include "ui/common/accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -74,11 +76,7 @@ QAccessibleInterface* markAccessibleFactory(const QString&, QObject* object) {
 } // namespace
 
 SubnetEntry::SubnetEntry(QWidget* parent) : QLineEdit(parent), mark(new QAction(this)) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(markAccessibleFactory);
-        return true;
-    }();
-    (void)accessible;
+    installAccessibleFactoryOnce<markAccessibleFactory>();
     addAction(mark, QLineEdit::TrailingPosition);
     markButton = findChild<QToolButton*>();
     if (markButton != nullptr) {
@@ -109,7 +107,6 @@ std::optional<QString> SubnetEntry::validate() {
     if (nowValid != valid) {
         valid = nowValid;
         update();
-        emit validityChanged(valid);
     }
     return error;
 }

@@ -1,16 +1,19 @@
 // Draws one row of the results list: a message in the text colour, or a device link in the
-// link colour, underlined while hovered, with a focus ring around its text.
+// link colour, underlined while hovered, with a focus ring around its text. It knows only
+// the index, the option and the hovered row the view hands it.
 #pragma once
 
 #include <QStyledItemDelegate>
-
-class ResultsList;
 
 class ResultRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    explicit ResultRowDelegate(ResultsList* list);
+    explicit ResultRowDelegate(QObject* parent = nullptr);
+
+    // The device row whose text the pointer is over (-1: none), as the view tracks it:
+    // only that row's text is underlined.
+    void setHoveredRow(int row) { hovered = row; }
 
     // Where a row's text is drawn inside the row's rectangle: at the leading edge, as wide
     // as the text (at most the row). Drawing, hit tests and the focus ring all use it.
@@ -25,5 +28,5 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    ResultsList* list;
+    int hovered = -1;
 };

@@ -4,9 +4,9 @@
 
 #include "discovery/filelimit.h"
 #include "discovery/localsubnet.h"
-#include "ui/finder.h"
-#include "ui/quitsignals.h"
-#include "ui/translations.h"
+#include "ui/startup/quitsignals.h"
+#include "ui/startup/translations.h"
+#include "ui/window/finder.h"
 
 #include <QApplication>
 #include <cstdio>

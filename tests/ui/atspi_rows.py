@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Reads the results list of the process PID over AT-SPI, as a screen reader does, and prints
+one line per row: its role, its name and its action names. Then performs the first action
+of the first link row. Usage: atspi_rows.py PID"""
+import sys
+
+import pyatspi
+
+
+def find_list(accessible, depth):
+    if accessible is None or depth < 0:
+        return None
+    try:
+        if accessible.getRole() == pyatspi.ROLE_LIST and accessible.name == "Results":
+            return accessible
+        for index in range(accessible.childCount):
+            found = find_list(accessible.getChildAtIndex(index), depth - 1)
+            if found is not None:
+                return found
+    except Exception:
+        pass
+    return None
+
+
+def main():
+    pid = int(sys.argv[1])
+    desktop = pyatspi.Registry.getDesktop(0)
+    results = None
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            results = find_list(app, 12)
+    if results is None:
+        print("no results list")
+        return 1
+    first_link = None
+    for index in range(results.childCount):
+        row = results.getChildAtIndex(index)
+        actions = []
+        try:
+            action = row.queryAction()
+            actions = [action.getName(i) for i in range(action.nActions)]
+        except NotImplementedError:
+            pass
+        print(f"{row.getRoleName()}|{row.name}|{','.join(actions)}")
+        if first_link is None and row.getRole() == pyatspi.ROLE_LINK:
+            first_link = row
+    if first_link is not None:
+        first_link.queryAction().doAction(0)
+    return 0
+
+
+sys.exit(main())
