@@ -13,12 +13,12 @@
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
-#include "ui/startup/application.h"
-#include "ui/window/finder.h"
-#include "ui/startup/quitsignals.h"
 #include "ui/results/resultslist.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultspresenter.h"
+#include "ui/startup/application.h"
+#include "ui/startup/quitsignals.h"
+#include "ui/window/finder.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -8,11 +8,13 @@
 
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <semaphore>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace discovery {
 namespace {
@@ -155,13 +157,13 @@ void probeHost(int lastOctet, const std::shared_ptr<Sweep>& sweep, ProbeGate& ga
 
 } // namespace
 
-std::string unreachableMessage(const std::string& subnet) {
-    std::string message = "No host of " + subnet + ".0/24 could be reached from this computer.";
+std::vector<std::string> unreachableMessages(const std::string& subnet) {
+    std::vector<std::string> lines{"No host of " + subnet +
+                                   ".0/24 could be reached from this computer."};
 #ifdef __APPLE__
-    message += " Allow Local Network access for Norvale Finder in System Settings \u203a "
-               "Privacy & Security \u203a Local Network.";
+    lines.insert(lines.end(), std::begin(kLocalNetworkAdvice), std::end(kLocalNetworkAdvice));
 #endif
-    return message;
+    return lines;
 }
 
 bool isCompletion(const ScanResult& record) {
@@ -201,7 +203,9 @@ SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, s
         resultsChan.send(ScanResult{{}, {}, notProbedMessage(subnet, hosts, why)});
     }
     if (sweep->triedNetwork.load() && !sweep->reachedNetwork.load()) {
-        resultsChan.send(ScanResult{{}, {}, unreachableMessage(subnet)});
+        for (std::string& line : unreachableMessages(subnet)) {
+            resultsChan.send(ScanResult{{}, {}, std::move(line)});
+        }
     }
     resultsChan.send(ScanResult{{}, {}, kScanComplete});
     return {sweep->peakConnections.load()};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace discovery {
 
@@ -22,7 +23,7 @@ inline constexpr const char* kScanComplete = "Scan complete.";
 // into resultsChan for each device found and, last, the completion record. Returns when
 // the completion record has been taken. The prefix is used as given. When no probe reached
 // the network at all (every connection attempt was refused by this computer itself, e.g.
-// for want of a route or of permission), the message record of unreachableMessage comes
+// for want of a route or of permission), the message records of unreachableMessages come
 // just before the completion record; when hosts could not be probed for want of
 // descriptors, the record of notProbedMessage comes before those.
 void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan);
@@ -42,8 +43,14 @@ bool isCompletion(const ScanResult& record);
 // the system had no descriptor to give, and why, in the system's own words.
 std::string notProbedMessage(const std::string& subnet, int hosts, const std::error_code& why);
 
-// The one line that says no host of subnet could be reached from this computer (and, on
-// macOS, where to allow Local Network access).
-std::string unreachableMessage(const std::string& subnet);
+// Where a Mac user allows Local Network access, in lines short enough for the window.
+inline constexpr const char* kLocalNetworkAdvice[] = {
+    "On a Mac, allow Local Network access for Norvale Finder in",
+    "System Settings \u203a Privacy & Security \u203a Local Network.",
+};
+
+// The lines that say no host of subnet could be reached from this computer and, on macOS,
+// where to allow Local Network access: each short enough for the window as it opens.
+std::vector<std::string> unreachableMessages(const std::string& subnet);
 
 } // namespace discovery

@@ -451,8 +451,8 @@ TEST(Sweep, SaysWhenNoHostCouldBeReached) {
         // Address texts that are not strict literals reach nobody (and are never looked up).
         ResultsChannel channel;
         std::thread sweeper([&] { discovery::sweepSubnet("127.0.00", channel, 80); });
-        const std::vector<std::string> expected{discovery::unreachableMessage("127.0.00"),
-                                                discovery::kScanComplete};
+        std::vector<std::string> expected = discovery::unreachableMessages("127.0.00");
+        expected.emplace_back(discovery::kScanComplete);
         EXPECT_EQ(messages(receiveUntilComplete(channel)), expected) << "no literal address";
         sweeper.join();
     }
@@ -474,9 +474,11 @@ TEST(Sweep, SaysSoForANetworkWithNoRoute) {
         GTEST_SKIP() << run.why;
     }
     ASSERT_TRUE(run.ran) << run.why;
-    EXPECT_EQ(run.output, "|" + discovery::unreachableMessage("192.168.77") + "\n|" +
-                              discovery::kScanComplete + "\n");
-    EXPECT_EQ(discovery::unreachableMessage("192.168.77")
-                  .rfind("No host of 192.168.77.0/24 could be reached from this computer.", 0),
-              0u);
+    std::string expected;
+    for (const std::string& line : discovery::unreachableMessages("192.168.77")) {
+        expected += "|" + line + "\n";
+    }
+    EXPECT_EQ(run.output, expected + "|" + discovery::kScanComplete + "\n");
+    EXPECT_EQ(discovery::unreachableMessages("192.168.77").front(),
+              "No host of 192.168.77.0/24 could be reached from this computer.");
 }

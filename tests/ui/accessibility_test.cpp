@@ -4,14 +4,15 @@
 #include "tests/support/fakelan.h"
 #include "tests/ui/finderfixture.h"
 #include "tests/ui/urlrecorder.h"
+#include "ui/results/announcer.h"
 #include "ui/results/resultsmodel.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <set>
-
 
 namespace {
 
@@ -144,6 +145,75 @@ private slots:
                                     QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|Press"),
                                     QStringLiteral("label|Scan complete.|")}));
         QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // Many presses in quick succession: speech keeps up. What earlier presses still had
+    // waiting is dropped, the end is told once, when the last sweep has ended, with the
+    // number of distinct devices listed.
+    void speechKeepsUpWithPresses_data() {
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("gapMs");
+        QTest::newRow("10 presses 0.3 s apart") << 10 << 300;
+        QTest::newRow("50 presses in 1.4 s") << 50 << 28;
+    }
+    void speechKeepsUpWithPresses() {
+        QFETCH(int, presses);
+        QFETCH(int, gapMs);
+        static QStringList spoken;
+        static QElapsedTimer clock;
+        static qint64 lastSpokenAt = 0;
+        spoken.clear();
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QString text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event->type() == QAccessible::Announcement) {
+                text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+            }
+#else
+            QAccessibleInterface* object = event->accessibleInterface();
+            if (event->type() == QAccessible::ObjectShow && object &&
+                object->role() == QAccessible::Notification) {
+                text = object->text(QAccessible::Name);
+            }
+#endif
+            if (!text.isEmpty()) {
+                spoken << text;
+                lastSpokenAt = clock.elapsed();
+            }
+        });
+        if (!activateAccessibility()) {
+            QAccessible::installUpdateHandler(previous);
+            QSKIP(kNotActive);
+        }
+        FinderFixture finder(answeringLan()->port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        int completions = 0;
+        qint64 lastCompletionAt = 0;
+        ResultsModel* rows = finder.results()->rows();
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                         [&](const QModelIndex&, int at) {
+                             if (rows->text(at) == QLatin1String("Scan complete.")) {
+                                 ++completions;
+                                 lastCompletionAt = clock.elapsed();
+                             }
+                         });
+        clock.start();
+        for (int press = 0; press < presses; ++press) {
+            finder.press();
+            QTest::qWait(gapMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(completions, presses, 60000);
+        const QString end = QStringLiteral("Scan complete. 127 devices found.");
+        QTRY_VERIFY_WITH_TIMEOUT(spoken.endsWith(end), 15000);
+        QTest::qWait(2 * Announcer::kSpacingMs);
+        QAccessible::installUpdateHandler(previous);
+        QCOMPARE(spoken.last(), end);
+        QCOMPARE(spoken.filter(QStringLiteral("Scan complete.")).size(), 1);
+        QVERIFY2(spoken.size() <= 2 * presses + Announcer::kMostWaiting,
+                 qPrintable(spoken.join(QLatin1Char('\n'))));
+        qInfo("%lld announcements; the last came %lld ms after the last \"Scan complete.\" row",
+              static_cast<long long>(spoken.size()),
+              static_cast<long long>(lastSpokenAt - lastCompletionAt));
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each

@@ -3,6 +3,7 @@
 #include "tests/ui/finderfixture.h"
 #include "ui/help/helpmenu.h"
 #include "ui/help/infopanel.h"
+#include "ui/results/resultspresenter.h"
 #include "ui/window/subnetentry.h"
 
 #include <QAccessible>
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -209,6 +212,58 @@ private slots:
         QCOMPARE(accessible->role(), QAccessible::Dialog);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("About"));
         QCOMPARE(accessible->text(QAccessible::Description), kAbout);
+    }
+
+    // In a window too small for the whole message, the panel fits the window and its
+    // message scrolls; the title and OK stay in view.
+    void messageScrollsInASmallWindow() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        helpAction(finder.window, "instructionsAction")->trigger();
+        InfoPanel* panel = openPanels(finder.window).value(0);
+        QVERIFY(panel);
+        auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("infoMessageScroll"));
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        finder.window.resize(260, 200);
+        QWidget* content = finder.window.centralWidget();
+        QTRY_VERIFY(panel->panel()->height() <= content->height());
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(content->rect().contains(panel->panel()->geometry()));
+        QVERIFY(!panel->okButton()->visibleRegion().isEmpty());
+    }
+
+    // While a panel is open, assistive technology finds nothing behind it: the window's
+    // content holds only the panels, and no row of the list is focused. All comes back
+    // when the last panel closes.
+    void panelsAreModalToAssistiveTechnology() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        presentResult(ScanResult{"127.0.0.4", "Norvale Basic", ""}, finder.results());
+        finder.results()->setFocus();
+        QTRY_VERIFY(finder.results()->hasFocus());
+        QAccessibleInterface* content =
+            QAccessible::queryAccessibleInterface(finder.window.centralWidget());
+        const int childrenBehind = content->childCount();
+        QVERIFY(childrenBehind >= 4); // label, entry, button, list
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(finder.results());
+        QVERIFY(list->child(0)->state().focused);
+
+        QAction* about = helpAction(finder.window, "aboutAction");
+        about->trigger();
+        about->trigger();
+        const QList<InfoPanel*> panels = openPanels(finder.window);
+        QCOMPARE(content->childCount(), 2);
+        QCOMPARE(content->child(0)->object(), panels[0]);
+        QCOMPARE(content->child(1)->object(), panels[1]);
+        QCOMPARE(content->indexOfChild(QAccessible::queryAccessibleInterface(panels[1])), 1);
+        QVERIFY(!list->child(0)->state().focused);
+        QVERIFY(!list->focusChild());
+
+        panels[1]->okButton()->click();
+        QTRY_COMPARE(content->childCount(), 1);
+        panels[0]->okButton()->click();
+        QTRY_COMPARE(content->childCount(), childrenBehind);
     }
 };
 

@@ -13,12 +13,14 @@
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <atomic>
 #include <cmath>
 #include <iostream>
@@ -29,7 +31,6 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -193,13 +194,76 @@ private slots:
         QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Invalid subnet"));
     }
 
+    // An invalid press changes nothing on screen; a screen reader hears what the entry
+    // wants.
     void invalidPressChangesNothing() {
         FinderFixture finder(fake::freePort());
         presentResult(ScanResult{{}, {}, "earlier row"}, finder.results());
-        finder.window.subnetEntry()->setText(QStringLiteral("192.168.1."));
+        finder.window.subnetEntry()->setText(QStringLiteral("1.2.3."));
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("earlier row")});
         QCOMPARE(finder.sweepsStarted(), 0);
+        QCOMPARE(finder.results()->announcer()->history().last(),
+                 QStringLiteral("Enter the first three numbers of the network, like 192.168.1."));
+    }
+
+    // While a row has the keyboard focus, arriving rows do not scroll it away, and Space
+    // opens the row the focus ring is on; once the focus leaves, the list follows its end.
+    void theListStaysWhereTheUserIs() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        ResultsList* list = finder.results();
+        presentResult(ScanResult{"127.0.0.1", "Norvale Basic", ""}, list);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 0);
+        for (int host = 2; host <= 254; ++host) {
+            presentResult(ScanResult{"127.0.0." + std::to_string(host), "Norvale Basic", ""}, list);
+            QCoreApplication::processEvents();
+        }
+        const auto inView = [list](int row) {
+            return list->viewport()->rect().contains(list->visualRect(list->rows()->index(row)));
+        };
+        QVERIFY(inView(0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.1")});
+
+        finder.window.subnetEntry()->setFocus();
+        QTRY_VERIFY(inView(list->rows()->rowCount() - 1));
+        presentResult(ScanResult{{}, {}, "Scan complete."}, list);
+        QTRY_VERIFY(inView(list->rows()->rowCount() - 1));
+    }
+
+    // Rows stay one line: one too wide for the window ends in "…", and its full text is in
+    // its tooltip and its accessible name. The lines a sweep may end with fit the window
+    // as it opens, the macOS advice included.
+    void nothingIsCutOffForGood() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsList* list = finder.results();
+        std::vector<std::string> endLines = discovery::unreachableMessages("192.168.100");
+        endLines.insert(endLines.end(), std::begin(discovery::kLocalNetworkAdvice),
+                        std::end(discovery::kLocalNetworkAdvice));
+        endLines.push_back(discovery::notProbedMessage(
+            "192.168.100", 254, std::make_error_code(std::errc::too_many_files_open)));
+        for (const std::string& line : endLines) {
+            presentResult(ScanResult{{}, {}, line}, list);
+        }
+        QCoreApplication::processEvents();
+        for (int row = 0; row < list->rows()->rowCount(); ++row) {
+            QVERIFY2(!list->rowIsElided(row), qPrintable(list->rows()->text(row)));
+        }
+
+        finder.window.resize(230, finder.window.height());
+        QTRY_VERIFY(list->rowIsElided(0));
+        const QString full = list->rows()->text(0);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(0);
+        QCOMPARE(row->text(QAccessible::Name), full);
+        const QRect area = list->visualRect(list->rows()->index(0));
+        QHelpEvent help(QEvent::ToolTip, area.center(),
+                        list->viewport()->mapToGlobal(area.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), full);
     }
 
     void pressThatCannotStartChangesNothing() {

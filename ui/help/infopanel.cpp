@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,7 +34,85 @@ QAccessibleInterface* panelAccessibleFactory(const QString& className, QObject* 
     return nullptr;
 }
 
+constexpr const char* kPanelHost = "nfPanelHost";
+
+// A scroll area that asks for the whole height of its text at a given width, so that the
+// panel is as tall as its message when the window has room, and scrolls when it has not.
+// The height is the text's beside a scroll bar, so that a bar shown once, while the
+// panel was still being laid out, never makes the text need the bar for good.
+class MessageScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return widget()->heightForWidth(width - 2 * frameWidth() - bar) + 2 * frameWidth();
+    }
+    QSize sizeHint() const override {
+        return {QScrollArea::sizeHint().width(), heightForWidth(QScrollArea::sizeHint().width())};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+// The widget panels are shown over: while panels are open, assistive technology finds only
+// them there, as behind a modal dialog; otherwise all of its children.
+class PanelHostAccessible : public QAccessibleWidget {
+public:
+    explicit PanelHostAccessible(QWidget* host) : QAccessibleWidget(host) {}
+
+    int childCount() const override {
+        const QList<InfoPanel*> panels = InfoPanel::panelsOver(widget());
+        return panels.isEmpty() ? QAccessibleWidget::childCount() : static_cast<int>(panels.size());
+    }
+    QAccessibleInterface* child(int index) const override {
+        const QList<InfoPanel*> panels = InfoPanel::panelsOver(widget());
+        if (panels.isEmpty()) {
+            return QAccessibleWidget::child(index);
+        }
+        return index >= 0 && index < panels.size()
+                   ? QAccessible::queryAccessibleInterface(panels[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const QList<InfoPanel*> panels = InfoPanel::panelsOver(widget());
+        if (panels.isEmpty()) {
+            return QAccessibleWidget::indexOfChild(child);
+        }
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            if (child != nullptr && child->object() == panels[i]) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+QAccessibleInterface* panelHostFactory(const QString&, QObject* object) {
+    if (object != nullptr && object->isWidgetType() && object->property(kPanelHost).toBool()) {
+        return new PanelHostAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void InfoPanel::makeHost(QWidget* host) {
+    installAccessibleFactoryOnce<panelHostFactory>();
+    host->setProperty(kPanelHost, true);
+}
+
+void InfoPanel::announceBehind(QWidget* host, bool hidden) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    for (QWidget* behind : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<InfoPanel*>(behind) == nullptr && behind->isVisible()) {
+            QAccessibleEvent event(behind,
+                                   hidden ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
 
 InfoPanel* InfoPanel::show(QWidget* host, const QString& title, const QString& message) {
     const QList<InfoPanel*> below = panelsOver(host);
@@ -44,6 +124,9 @@ InfoPanel* InfoPanel::show(QWidget* host, const QString& title, const QString& m
     info->QWidget::show();
     info->raise();
     info->ok->setFocus(Qt::OtherFocusReason);
+    if (below.isEmpty()) {
+        announceBehind(host, true);
+    }
     return info;
 }
 
@@ -65,10 +148,13 @@ void InfoPanel::closeEvent(QCloseEvent* event) {
     const QList<InfoPanel*> remaining = panelsOver(parentWidget());
     if (!remaining.isEmpty()) {
         remaining.last()->ok->setFocus(Qt::OtherFocusReason);
-    } else if (focusBefore) {
-        focusBefore->setFocus(Qt::OtherFocusReason);
     } else {
-        parentWidget()->window()->setFocus(Qt::OtherFocusReason);
+        announceBehind(parentWidget(), false);
+        if (focusBefore) {
+            focusBefore->setFocus(Qt::OtherFocusReason);
+        } else {
+            parentWidget()->window()->setFocus(Qt::OtherFocusReason);
+        }
     }
     QWidget::closeEvent(event);
 }
@@ -126,11 +212,22 @@ InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message
     ok->setFocusPolicy(Qt::StrongFocus);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
 
+    // In a window too small for the whole message, the message scrolls; the title and
+    // the button stay in view.
+    messageScroll = new MessageScroll(frame);
+    messageScroll->setObjectName(QStringLiteral("infoMessageScroll"));
+    messageScroll->setFrameShape(QFrame::NoFrame);
+    messageScroll->setWidgetResizable(true);
+    messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageScroll->setFocusPolicy(Qt::NoFocus);
+    messageScroll->viewport()->setBackgroundRole(QPalette::Window);
+    messageScroll->setWidget(messageLabel);
+
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
     layout->setSpacing(12);
     layout->addWidget(titleLabel);
-    layout->addWidget(messageLabel);
+    layout->addWidget(messageScroll, 1);
     layout->addWidget(buttons);
 
     host->installEventFilter(this);
@@ -164,9 +261,8 @@ void InfoPanel::place() {
     setGeometry(host->rect());
     const int width = panelWidthFor(host->window()->width());
     frame->setFixedWidth(width);
-    const int height = frame->layout()->hasHeightForWidth()
-                           ? frame->layout()->totalHeightForWidth(width)
-                           : frame->sizeHint().height();
+    // The height the whole message needs at this width; the message scrolls in less.
+    const int height = frame->layout()->totalHeightForWidth(width);
     frame->setFixedHeight(std::min(height, host->height()));
     frame->move((host->width() - width) / 2, (host->height() - frame->height()) / 2);
 }

@@ -8,6 +8,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class InfoPanel : public QWidget {
     Q_OBJECT
@@ -15,6 +16,13 @@ class InfoPanel : public QWidget {
 public:
     // Shows a new panel over host (the window's content); it deletes itself when closed.
     static InfoPanel* show(QWidget* host, const QString& title, const QString& message);
+
+    // Makes host, the widget panels are shown over, modal to assistive technology as well:
+    // while a panel is open its only children there are the panels. Call before anything
+    // asks for host's accessible interface.
+    static void makeHost(QWidget* host);
+    // The panels shown over host, bottom first, leaving out any that is closing.
+    static QList<InfoPanel*> panelsOver(QWidget* host);
 
     QString title() const;
     QString message() const;
@@ -39,13 +47,14 @@ protected:
 private:
     InfoPanel(QWidget* host, const QString& title, const QString& message);
     void place();
-    // The panels shown over host, bottom first, leaving out any that is closing.
-    static QList<InfoPanel*> panelsOver(QWidget* host);
+    // Tells assistive technology that what is behind the panels is hidden, or shows again.
+    static void announceBehind(QWidget* host, bool hidden);
     void keepFocusInFront(QWidget* now);
 
     QFrame* frame;
     QLabel* titleLabel;
     QLabel* messageLabel;
+    QScrollArea* messageScroll;
     QPushButton* ok;
     // What had the keyboard focus before the first of the stacked panels opened.
     QPointer<QWidget> focusBefore;

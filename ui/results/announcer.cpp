@@ -47,10 +47,17 @@ void Announcer::announce(const QString& text) {
         return;
     }
     queue.append(text);
+    while (queue.size() > kMostWaiting) {
+        queue.removeFirst();
+    }
     if (!pace.isActive()) {
         sendNext();
         pace.start();
     }
+}
+
+void Announcer::dropPending() {
+    queue.clear();
 }
 
 void Announcer::sendNext() {

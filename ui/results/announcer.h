@@ -20,11 +20,16 @@ public:
     explicit Announcer(QWidget* host);
 
     void announce(const QString& text);
+    // Drops what is still waiting to be spoken (a newer scan makes it stale).
+    void dropPending();
 
     // The texts announced so far, oldest first (kept for tests, at most the last 64).
     const QStringList& history() const { return spoken; }
 
     static constexpr int kSpacingMs = 300;
+    // At most this many texts wait; a newer one pushes out the oldest, so that speech
+    // never falls far behind what the window shows.
+    static constexpr qsizetype kMostWaiting = 4;
 
 private:
     void sendNext();

@@ -23,6 +23,11 @@ QRect ResultRowDelegate::textRect(const QRect& rowRect, const QString& text,
                                QSize(std::max(width, 0), metrics.height()), area);
 }
 
+bool ResultRowDelegate::isElided(const QRect& rowRect, const QString& text,
+                                 const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(text) > rowRect.width() - 2 * kSideMargin;
+}
+
 int ResultRowDelegate::rowHeight(const QFontMetrics& metrics) {
     return metrics.height() + 2 * kVerticalPadding;
 }
@@ -44,7 +49,11 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // The row stands at the leading edge, but its text reads in its own direction: an
     // address and a model name stay in their order in a right-to-left layout.
     painter->setLayoutDirection(Qt::LayoutDirectionAuto);
-    painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // One line always; a text too wide for the row ends in "…" (in its own direction).
+    const QString shown = isElided(option.rect, text, option.fontMetrics)
+                              ? QFontMetrics(font).elidedText(text, Qt::ElideRight, where.width())
+                              : text;
+    painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         // The ring takes the colour of the window's own text, which any usable palette,
         // light or dark, sets well apart from the background.

@@ -16,9 +16,14 @@ public:
     void setHoveredRow(int row) { hovered = row; }
 
     // Where a row's text is drawn inside the row's rectangle: at the leading edge, as wide
-    // as the text (at most the row). Drawing, hit tests and the focus ring all use it.
+    // as the text (at most the row, when it is elided). Drawing, hit tests and the focus
+    // ring all use it.
     static QRect textRect(const QRect& rowRect, const QString& text, const QFontMetrics& metrics,
                           Qt::LayoutDirection direction);
+
+    // Whether a row's text is wider than the row leaves room for: it is then drawn cut
+    // short with "…" (its full text is in its tooltip and its accessible name).
+    static bool isElided(const QRect& rowRect, const QString& text, const QFontMetrics& metrics);
 
     // Every row has the same height, whatever its text, so an empty message still shows.
     static int rowHeight(const QFontMetrics& metrics);

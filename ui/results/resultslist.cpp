@@ -10,9 +10,12 @@
 #include "ui/results/scanannouncements.h"
 
 #include <QAccessible>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -75,6 +78,24 @@ void ResultsList::rowsInserted(const QModelIndex& parent, int start, int end) {
     }
 }
 
+// The list follows its newest row only while the user is not working in it: not while a
+// row has the keyboard focus, nor while the pointer is over a row, so that what they aim
+// at stays where it is. Once they leave, it follows again.
+bool ResultsList::userIsWorkingInList() const {
+    if (hasFocus() && currentIndex().isValid()) {
+        return true;
+    }
+    if (!viewport()->underMouse()) {
+        return false;
+    }
+    return indexAt(viewport()->mapFromGlobal(QCursor::pos())).isValid();
+}
+
+void ResultsList::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    scrollToEndSoon();
+}
+
 void ResultsList::scrollToEndSoon() {
     if (scrollPending) {
         return;
@@ -84,9 +105,17 @@ void ResultsList::scrollToEndSoon() {
         this,
         [this] {
             scrollPending = false;
-            scrollToBottom();
+            if (!userIsWorkingInList()) {
+                scrollToBottom();
+            }
         },
         Qt::QueuedConnection);
+}
+
+bool ResultsList::rowIsElided(int row) const {
+    const QModelIndex index = model->index(row);
+    return index.isValid() &&
+           ResultRowDelegate::isElided(visualRect(index), model->text(row), fontMetrics());
 }
 
 QRect ResultsList::textRect(int row) const {
@@ -194,6 +223,19 @@ void ResultsList::focusInEvent(QFocusEvent* event) {
 bool ResultsList::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         setHoveredRow(-1);
+        scrollToEndSoon();
+    }
+    if (event->type() == QEvent::ToolTip) {
+        // A row's full text, but only where the row cannot show all of it.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && rowIsElided(index.row())) {
+            QToolTip::showText(help->globalPos(), model->text(index.row()), viewport(),
+                               visualRect(index));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
     }
     return QListView::viewportEvent(event);
 }

@@ -28,6 +28,8 @@ public:
     // Where a row's text stands, in the coordinates of the viewport; only there do clicks
     // and hovering count.
     QRect textRect(int row) const;
+    // Whether the row is too wide for the view and shows its text cut short with "…".
+    bool rowIsElided(int row) const;
     // The device row whose text the pointer is over, or -1.
     int hoveredRow() const { return hovered; }
 
@@ -51,6 +53,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void reset() override;
@@ -61,6 +64,7 @@ private:
     int rowWithTextAt(const QPoint& pos) const;
     void setHoveredRow(int row);
     void scrollToEndSoon();
+    bool userIsWorkingInList() const;
 
     ResultsModel* model;
     ResultRowDelegate* delegate;

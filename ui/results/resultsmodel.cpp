@@ -78,7 +78,6 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
         return text(row);
     case Qt::AccessibleDescriptionRole:
         return isDevice(row) ? tr("Link to %1").arg(url(row).toString()) : QVariant();

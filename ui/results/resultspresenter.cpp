@@ -19,9 +19,13 @@ void runResultsPresenter(ResultsChannel& resultsChan, ResultsList* resultsList) 
 }
 
 void presentResult(const ScanResult& result, ResultsList* resultsList) {
+    const int devicesBefore = resultsList->rows()->deviceCount();
     resultsList->append(result);
     ScanAnnouncements* announcements = resultsList->announcements();
     if (!result.IP.empty()) {
+        if (resultsList->rows()->deviceCount() == devicesBefore) {
+            return; // listed already, by an earlier press's sweep
+        }
         announcements->deviceFound(QString::fromStdString(result.Name),
                                    QString::fromStdString(result.IP));
     } else if (discovery::isCompletion(result)) {

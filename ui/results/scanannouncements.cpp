@@ -3,6 +3,8 @@
 
 #include "ui/results/announcer.h"
 
+#include <algorithm>
+
 ScanAnnouncements::ScanAnnouncements(Announcer* announcer, QObject* parent)
     : QObject(parent), announcer(announcer) {
     deviceBatch.setInterval(kDeviceBatchMs);
@@ -10,6 +12,8 @@ ScanAnnouncements::ScanAnnouncements(Announcer* announcer, QObject* parent)
 }
 
 void ScanAnnouncements::scanStarted(const QString& subnet) {
+    ++sweepsRunning;
+    announcer->dropPending();
     deviceBatch.stop();
     devicesNotAnnounced = 0;
     announcer->announce(tr("Scanning %1.1 to %1.254.").arg(subnet));
@@ -41,7 +45,15 @@ void ScanAnnouncements::flushDevices() {
     devicesNotAnnounced = 0;
 }
 
+void ScanAnnouncements::invalidPrefix() {
+    announcer->announce(tr("Enter the first three numbers of the network, like 192.168.1."));
+}
+
 void ScanAnnouncements::scanCompleted(int devicesListed) {
+    sweepsRunning = std::max(sweepsRunning - 1, 0);
+    if (sweepsRunning > 0) {
+        return; // a newer press's sweep is still running: its end will be told
+    }
     flushDevices();
     deviceBatch.stop();
     switch (devicesListed) {

@@ -2,7 +2,9 @@
 #include "mainwindow.h"
 
 #include "ui/help/helpmenu.h"
+#include "ui/help/infopanel.h"
 #include "ui/results/resultslist.h"
+#include "ui/results/scanannouncements.h"
 #include "ui/window/plainlabel.h"
 #include "ui/window/subnetentry.h"
 #include "ui/window/subnetvalidator.h"
@@ -65,6 +67,8 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     top->addWidget(scanBtn);
 
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("content"));
+    InfoPanel::makeHost(content); // the Help menu's panels open over it
     auto* border = new QVBoxLayout(content);
     border->addLayout(top, 0);
     border->addWidget(results, 1);
@@ -80,6 +84,8 @@ void MainWindow::onScanTapped() {
     // A press takes focus from the entry, so an invalid prefix shows its error border now.
     scanBtn->setFocus(Qt::OtherFocusReason);
     if (entry->validate()) {
+        // Nothing changes on screen; a screen reader hears what the entry wants.
+        results->announcements()->invalidPrefix();
         return;
     }
     // The sweep starts first: if it cannot, the list keeps what it shows. Its records reach
