@@ -1,10 +1,15 @@
-// Finds the local address through a connected UDP socket and turns it into a prefix.
+// Finds the local address through a connected UDP socket and turns it into a prefix, and
+// lists the prefixes of the machine's interfaces.
 #include "localsubnet.h"
 
 #include "discovery/socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <ifaddrs.h>
+#include <memory>
+#include <net/if.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -13,6 +18,8 @@ namespace {
 
 constexpr const char* kRouteProbeAddress = "8.8.8.8";
 constexpr std::uint16_t kRouteProbePort = 80;
+constexpr std::uint32_t kLinkLocalNetwork = 0xA9FE0000; // 169.254.0.0
+constexpr std::uint32_t kSixteenBitMask = 0xFFFF0000;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -54,6 +61,42 @@ std::string getDefaultSubnet() {
         return kDefaultSubnet;
     }
     return ipParts[0] + "." + ipParts[1] + "." + ipParts[2];
+}
+
+std::vector<InterfaceAddress> listInterfaceAddresses() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return {};
+    }
+    const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, ::freeifaddrs);
+    std::vector<InterfaceAddress> addresses;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) {
+            continue;
+        }
+        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        addresses.push_back({entry->ifa_name != nullptr ? entry->ifa_name : "",
+                             ntohl(ipv4->sin_addr.s_addr), (entry->ifa_flags & IFF_UP) != 0,
+                             (entry->ifa_flags & IFF_LOOPBACK) != 0});
+    }
+    return addresses;
+}
+
+std::vector<LocalPrefix> localPrefixes(const std::vector<InterfaceAddress>& addresses) {
+    std::vector<LocalPrefix> prefixes;
+    for (const InterfaceAddress& entry : addresses) {
+        if (!entry.up || entry.loopback || (entry.address & kSixteenBitMask) == kLinkLocalNetwork) {
+            continue;
+        }
+        LocalPrefix found{std::to_string(entry.address >> 24) + "." +
+                              std::to_string((entry.address >> 16) & 0xFF) + "." +
+                              std::to_string((entry.address >> 8) & 0xFF),
+                          entry.interface};
+        if (std::find(prefixes.begin(), prefixes.end(), found) == prefixes.end()) {
+            prefixes.push_back(std::move(found));
+        }
+    }
+    return prefixes;
 }
 
 } // namespace discovery

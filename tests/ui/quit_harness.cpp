@@ -3,6 +3,8 @@
 // With "lowlimitN" it first lowers the open-file limit to what the idle window holds plus
 // N, presses Scan, and once the sweep has ended (with the line that says why it probed
 // nothing), resizes the window and quits with SIGTERM.
+// With "prefixes" the private network has two interfaces of its own, the default route on
+// the first: it prints the entry's text and what the entry offers, then quits.
 // Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
 // it ends without saying why.
 #include "discovery/filelimit.h"
@@ -12,10 +14,14 @@
 #include "ui/results/resultsmodel.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
+#include "ui/window/subnetentry.h"
 
+#include <QAbstractItemModel>
+#include <QCompleter>
 #include <QPushButton>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -71,10 +77,38 @@ void scanAtLowLimit(MainWindow& window, int extra) {
 
 } // namespace
 
+// Prints the entry's text, then each offered prefix as the list under the entry shows it.
+void printOffered(MainWindow& window) {
+    SubnetEntry* entry = window.subnetEntry();
+    std::printf("%s\n", entry->text().toUtf8().constData());
+    const QAbstractItemModel* offered = entry->prefixCompleter()->model();
+    for (int row = 0; row < offered->rowCount(); ++row) {
+        std::printf("%s\n", offered->index(row, 0).data().toString().toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
     const std::string how = argc > 1 ? argv[1] : "";
-    if (::unshare(CLONE_NEWNET) != 0 ||
-        std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
+    if (::unshare(CLONE_NEWNET) != 0) {
+        return kNoNamespace;
+    }
+    if (how == "prefixes") {
+        const char* setup =
+            "ip link set lo up && ip link add nfwired type veth peer name nfwiredpeer && "
+            "ip addr add 10.20.30.40/24 dev nfwired && ip link set nfwired up && "
+            "ip link set nfwiredpeer up && ip link add nfwifi type veth peer name nfwifipeer && "
+            "ip addr add 172.16.9.8/24 dev nfwifi && ip link set nfwifi up && "
+            "ip link set nfwifipeer up && ip route add default dev nfwired";
+        if (std::system(setup) != 0) {
+            return kNoNamespace;
+        }
+        runFinder(argc, argv, [](MainWindow& window) {
+            printOffered(window);
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+        });
+    }
+    if (std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
         return kNoNamespace;
     }
     // The program proposes 127.0.0 here; every host there holds its probe for the full

@@ -7,11 +7,15 @@
 #include "ui/results/resultslist.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultspresenter.h"
+#include "ui/results/scanannouncements.h"
 #include "ui/window/mainwindow.h"
 #include "ui/window/subnetentry.h"
 #include "ui/window/subnetvalidator.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QHelpEvent>
 #include <QLabel>
@@ -604,6 +608,107 @@ private slots:
         QCOMPARE(finder.results()->currentIndex().row(), 1);
         QTest::keyClick(finder.results(), Qt::Key_Space);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // The entry offers the machine's networks below it: Down opens the whole list, typing
+    // narrows it, and a choice puts the prefix alone in the entry. Prefixes scanned in this
+    // run are offered too, marked so. The proposed text is left as it was.
+    void entryOffersTheMachinesNetworks() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->offerPrefixes({{QStringLiteral("192.168.1"), QStringLiteral("eth0")},
+                              {QStringLiteral("10.8.0"), QStringLiteral("tun0")}});
+        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        const auto shown = [popup] {
+            QStringList texts;
+            for (int row = 0; row < popup->model()->rowCount(); ++row) {
+                texts << popup->model()->index(row, 0).data().toString();
+            }
+            return texts;
+        };
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QTest::keyClick(entry, Qt::Key_Down);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(shown(), (QStringList{QString::fromUtf8("192.168.1 \u2014 eth0"),
+                                       QString::fromUtf8("10.8.0 \u2014 tun0")}));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(entry->text(), QStringLiteral("10.8.0"));
+        QVERIFY(entry->hasValidText());
+
+        entry->clear();
+        QTest::keyClicks(entry, QStringLiteral("19"));
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(shown(), QStringList{QString::fromUtf8("192.168.1 \u2014 eth0")});
+        QTest::keyClick(popup, Qt::Key_Escape);
+
+        entry->setText(QStringLiteral("127.0.0"));
+        finder.press();
+        entry->setText(QStringLiteral("192.168.1"));
+        finder.press();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QTest::keyClick(entry, Qt::Key_Down);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(shown(), (QStringList{QString::fromUtf8("192.168.1 \u2014 eth0, scanned"),
+                                       QString::fromUtf8("10.8.0 \u2014 tun0"),
+                                       QString::fromUtf8("127.0.0 \u2014 scanned")}));
+        QTest::keyClick(popup, Qt::Key_Escape);
+    }
+
+    // A scan that ends while the window is not active asks for the user's attention and is
+    // told again once the window is active; one that ends in the active window is not.
+    void aScanThatEndsUnseenAsksForAttention() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        ResultsList* list = finder.results();
+        QSignalSpy attention(list->announcements(), &ScanAnnouncements::attentionRequested);
+        const QString end = QStringLiteral("Scan complete. No devices found.");
+        presentResult(ScanResult{{}, {}, "Scan complete."}, list);
+        QCOMPARE(attention.count(), 0);
+        QCOMPARE(list->announcer()->history().count(end), 1);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        presentResult(ScanResult{{}, {}, "Scan complete."}, list);
+        QCOMPARE(attention.count(), 1);
+        QCOMPARE(list->announcer()->history().count(end), 2);
+
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        QTRY_COMPARE(list->announcer()->history().count(end), 3);
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        QTest::qWait(50);
+        QCOMPARE(list->announcer()->history().count(end), 3); // told again once only
+    }
+
+    // The Copy shortcut on a device row puts its address on the clipboard.
+    void copyPutsTheAddressOnTheClipboard() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        ResultsList* list = finder.results();
+        presentResult(ScanResult{{}, {}, "Scanning..."}, list);
+        presentResult(ScanResult{"127.0.0.23", "Norvale Basic", ""}, list);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(list->rows()->index(0));
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        list->setCurrentIndex(list->rows()->index(1));
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("127.0.0.23"));
+        QVERIFY(recorder.opened.isEmpty());
     }
 
     void layoutAndNames() {

@@ -10,7 +10,9 @@
 #include "ui/results/scanannouncements.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -189,6 +191,15 @@ void ResultsList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ResultsList::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        // The current device's address, for pasting elsewhere; a message row copies nothing.
+        const QString address = model->address(currentIndex().row());
+        if (!address.isEmpty()) {
+            QGuiApplication::clipboard()->setText(address);
+        }
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         if (!event->isAutoRepeat()) {
             activate(currentIndex().row());

@@ -3,10 +3,16 @@
 
 #include "ui/results/announcer.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
 #include <algorithm>
+#include <utility>
 
-ScanAnnouncements::ScanAnnouncements(Announcer* announcer, QObject* parent)
-    : QObject(parent), announcer(announcer) {
+ScanAnnouncements::ScanAnnouncements(Announcer* announcer, QWidget* host)
+    : QObject(host), announcer(announcer), host(host) {
+    // Every widget of a window hears when the window becomes active.
+    host->installEventFilter(this);
     deviceBatch.setInterval(kDeviceBatchMs);
     connect(&deviceBatch, &QTimer::timeout, this, &ScanAnnouncements::flushDevices);
 }
@@ -58,12 +64,32 @@ void ScanAnnouncements::scanCompleted(int devicesListed) {
     deviceBatch.stop();
     switch (devicesListed) {
     case 0:
-        announcer->announce(tr("Scan complete. No devices found."));
+        tellCompletion(tr("Scan complete. No devices found."));
         break;
     case 1:
-        announcer->announce(tr("Scan complete. 1 device found."));
+        tellCompletion(tr("Scan complete. 1 device found."));
         break;
     default:
-        announcer->announce(tr("Scan complete. %1 devices found.").arg(devicesListed));
+        tellCompletion(tr("Scan complete. %1 devices found.").arg(devicesListed));
     }
+}
+
+void ScanAnnouncements::tellCompletion(const QString& text) {
+    announcer->announce(text);
+    if (host->isActiveWindow()) {
+        toldWhileInactive.clear();
+        return;
+    }
+    // Screen readers pass over what a window that is not active says: tell it again when
+    // the user comes back, and have the desktop show that the scan is over.
+    toldWhileInactive = text;
+    QApplication::alert(host->window());
+    emit attentionRequested();
+}
+
+bool ScanAnnouncements::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !toldWhileInactive.isEmpty()) {
+        announcer->announce(std::exchange(toldWhileInactive, QString()));
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -8,13 +8,18 @@
 #include <QObject>
 #include <QTimer>
 
+class QWidget;
+
 class Announcer;
 
 class ScanAnnouncements : public QObject {
     Q_OBJECT
 
 public:
-    ScanAnnouncements(Announcer* announcer, QObject* parent);
+    // host: a widget of the window whose scans these are (the results list). When a scan
+    // ends while that window is not active, the desktop is asked to draw the user's
+    // attention to it, and the end is told again once the window is active.
+    ScanAnnouncements(Announcer* announcer, QWidget* host);
 
     void scanStarted(const QString& subnet);
     void deviceFound(const QString& name, const QString& ip);
@@ -25,11 +30,21 @@ public:
 
     static constexpr int kDeviceBatchMs = 1000;
 
+signals:
+    // A scan ended while the window was not active (the desktop was asked to show it).
+    void attentionRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void flushDevices();
+    void tellCompletion(const QString& text);
 
     Announcer* announcer;
     QTimer deviceBatch;
     int devicesNotAnnounced = 0;
     int sweepsRunning = 0;
+    QWidget* host;
+    QString toldWhileInactive; // told again, once, when the window is next active
 };

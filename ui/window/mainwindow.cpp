@@ -95,4 +95,5 @@ void MainWindow::onScanTapped() {
         return;
     }
     results->startScan(subnet);
+    entry->markScanned(subnet);
 }

@@ -3,13 +3,17 @@
 
 #include "ui/common/accessiblefactory.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCompleter>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 namespace {
@@ -73,16 +77,68 @@ QAccessibleInterface* markAccessibleFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
+constexpr int kPrefixRole = Qt::UserRole + 1;
+constexpr int kScannedRole = Qt::UserRole + 2;
+
 } // namespace
 
-SubnetEntry::SubnetEntry(QWidget* parent) : QLineEdit(parent), mark(new QAction(this)) {
+SubnetEntry::SubnetEntry(QWidget* parent)
+    : QLineEdit(parent), mark(new QAction(this)), offered(new QStandardItemModel(this)),
+      completions(new QCompleter(offered, this)) {
     installAccessibleFactoryOnce<markAccessibleFactory>();
+    // The list shows "prefix — where"; what is matched and inserted is the prefix alone.
+    completions->setCompletionRole(kPrefixRole);
+    completions->setCompletionMode(QCompleter::PopupCompletion);
+    completions->setFilterMode(Qt::MatchStartsWith);
+    completions->popup()->setObjectName(QStringLiteral("prefixPopup"));
+    completions->popup()->setAccessibleName(tr("Networks of this computer"));
+    setCompleter(completions);
     addAction(mark, QLineEdit::TrailingPosition);
     markButton = findChild<QToolButton*>();
     if (markButton != nullptr) {
         markButton->setFocusPolicy(Qt::NoFocus);
     }
     connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
+}
+
+void SubnetEntry::offerPrefixes(const QList<OfferedPrefix>& prefixes) {
+    for (const OfferedPrefix& entry : prefixes) {
+        auto* item = new QStandardItem(tr("%1 \u2014 %2").arg(entry.prefix, entry.interface));
+        item->setData(entry.prefix, kPrefixRole);
+        item->setEditable(false);
+        offered->appendRow(item);
+    }
+}
+
+void SubnetEntry::markScanned(const QString& prefix) {
+    for (int row = 0; row < offered->rowCount(); ++row) {
+        QStandardItem* item = offered->item(row);
+        if (item->data(kPrefixRole).toString() != prefix) {
+            continue;
+        }
+        if (!item->data(kScannedRole).toBool()) {
+            item->setText(tr("%1, scanned").arg(item->text()));
+            item->setData(true, kScannedRole);
+        }
+        return;
+    }
+    auto* item = new QStandardItem(tr("%1 \u2014 scanned").arg(prefix));
+    item->setData(prefix, kPrefixRole);
+    item->setData(true, kScannedRole);
+    item->setEditable(false);
+    offered->appendRow(item);
+}
+
+void SubnetEntry::keyPressEvent(QKeyEvent* event) {
+    // Down opens the whole list, whatever the entry holds.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
+        !completions->popup()->isVisible() && offered->rowCount() > 0) {
+        completions->setCompletionPrefix(QString());
+        completions->complete();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SubnetEntry::attachValidator(Validator check) {

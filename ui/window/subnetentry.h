@@ -3,10 +3,13 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QList>
 #include <functional>
 #include <optional>
 
 class QAction;
+class QCompleter;
+class QStandardItemModel;
 class QToolButton;
 
 class SubnetEntry : public QLineEdit {
@@ -25,11 +28,23 @@ public:
 
     bool hasValidText() const { return valid; }
 
+    // Offers the machine's own networks as completions: a list under the entry, opened by
+    // typing or by the Down key, each prefix shown with the interface it is on.
+    struct OfferedPrefix {
+        QString prefix;
+        QString interface;
+    };
+    void offerPrefixes(const QList<OfferedPrefix>& prefixes);
+    // Offers prefix too, marked as scanned in this run (nothing is kept between runs).
+    void markScanned(const QString& prefix);
+    QCompleter* prefixCompleter() const { return completions; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Validator validator;
@@ -37,4 +52,6 @@ private:
     QToolButton* markButton = nullptr;
     QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
+    QStandardItemModel* offered;
+    QCompleter* completions;
 };
