@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the program under the Orca screen reader on a virtual display, in a private network
 # where 127 devices answer, presses Scan five times 0.3 s apart, and prints what Orca spoke
-# (from its debug log); with "panel", opens the About panel instead of scanning. Needs root
-# for the private network.
-#   scripts/orca-log.sh [scan|panel] [debug-log-file]
+# (from its debug log); with "panel", opens the About panel instead of scanning; with
+# "keyboard", scans once and moves the keyboard onto the list's rows. Needs root for the
+# private network.
+#   scripts/orca-log.sh [scan|panel|keyboard] [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NF_WITH_SCREEN_READER=1 scripts/install-deps.sh
