@@ -90,18 +90,14 @@ bool ProbeGate::run(int place, std::function<void()> task) {
 }
 
 void ProbeGate::joinIdle() {
-    std::vector<std::thread> ended;
-    {
-        std::lock_guard lock(mutex);
-        for (const int place : free) {
-            std::thread& thread = threads[static_cast<std::size_t>(place)];
-            if (thread.joinable()) {
-                ended.push_back(std::move(thread));
-            }
+    // Under the lock, so that no new thread takes one of these places before its last
+    // holder has ended. A thread that gave its place back never takes the lock again.
+    std::lock_guard lock(mutex);
+    for (const int place : free) {
+        std::thread& thread = threads[static_cast<std::size_t>(place)];
+        if (thread.joinable()) {
+            thread.join();
         }
-    }
-    for (std::thread& thread : ended) {
-        thread.join();
     }
 }
 
