@@ -1,22 +1,27 @@
 #!/usr/bin/python3
 """Reads the accessibility tree the way a screen reader does: the whole tree of every
 application now and then, and on every event the event's object, its parent and their
-children. Runs until it is terminated; prints how many objects it read."""
+children. Runs until it is terminated; prints how many objects it read and the longest
+any one of them took to answer."""
 import signal
 import sys
+import time
 
 import pyatspi
 from gi.repository import GLib
 
 visited = 0
+longest = 0.0
 
 
 def read(accessible, depth):
-    global visited
+    global visited, longest
     if accessible is None or depth < 0:
         return
     try:
+        asked = time.monotonic()
         _ = accessible.name, accessible.getRole(), accessible.getState()
+        longest = max(longest, time.monotonic() - asked)
         visited += 1
         for index in range(accessible.childCount):
             read(accessible.getChildAtIndex(index), depth - 1)
@@ -38,7 +43,8 @@ def walk():
 
 
 def stop(*_):
-    print(f"reader: {visited} objects read", file=sys.stderr)
+    print(f"reader: {visited} objects read, the longest answer took {longest * 1000:.0f} ms",
+          file=sys.stderr)
     pyatspi.Registry.stop()
 
 

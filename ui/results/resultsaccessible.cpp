@@ -106,9 +106,15 @@ private:
 
 class ResultsListAccessible : public QAccessibleWidget {
 public:
+    // The rows' interfaces go as soon as the rows are cleared, before anyone can ask for one.
     explicit ResultsListAccessible(ResultsList* list)
-        : QAccessibleWidget(list, QAccessible::List) {}
-    ~ResultsListAccessible() override { forgetRows(); }
+        : QAccessibleWidget(list, QAccessible::List),
+          cleared(QObject::connect(list->rows(), &QAbstractItemModel::modelAboutToBeReset, list,
+                                   [this] { forgetRows(); })) {}
+    ~ResultsListAccessible() override {
+        QObject::disconnect(cleared);
+        forgetRows();
+    }
 
     int childCount() const override { return list()->rows()->rowCount(); }
     QAccessibleInterface* child(int index) const override {
@@ -151,6 +157,7 @@ private:
     ResultsList* list() const { return static_cast<ResultsList*>(widget()); }
 
     mutable std::unordered_map<int, QAccessible::Id> rowIds;
+    const QMetaObject::Connection cleared;
 };
 
 QAccessibleInterface* resultsListFactory(const QString&, QObject* object) {
@@ -164,11 +171,4 @@ QAccessibleInterface* resultsListFactory(const QString&, QObject* object) {
 
 void installResultsAccessibility() {
     installAccessibleFactoryOnce<resultsListFactory>();
-}
-
-void forgetRowAccessibility(ResultsList* list) {
-    if (auto* accessible =
-            dynamic_cast<ResultsListAccessible*>(QAccessible::queryAccessibleInterface(list))) {
-        accessible->forgetRows();
-    }
 }

@@ -2,11 +2,7 @@
 // that open their page and whose message rows are static text.
 #pragma once
 
-class ResultsList;
-
-// Makes every ResultsList present itself through the interfaces below from now on.
+// Makes every ResultsList present itself this way from now on. A list's rows' interfaces
+// are forgotten whenever its rows are all cleared, so that no client is handed an
+// interface of a row that is gone.
 void installResultsAccessibility();
-
-// Forgets the rows' interfaces, for when the list's rows were all replaced or cleared, so
-// that no client is handed an interface of a row that is gone.
-void forgetRowAccessibility(ResultsList* list);

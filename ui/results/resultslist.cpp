@@ -5,7 +5,6 @@
 
 #include "ui/results/announcer.h"
 #include "ui/results/resultrowdelegate.h"
-#include "ui/results/resultsaccessible.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/scanannouncements.h"
 
@@ -28,7 +27,6 @@ constexpr int kSmallHeight = 60;
 ResultsList::ResultsList(QWidget* parent)
     : QListView(parent), model(new ResultsModel(this)), delegate(new ResultRowDelegate(this)),
       speech(new Announcer(this)), scanAnnouncements(new ScanAnnouncements(speech, this)) {
-    installResultsAccessibility();
     setObjectName(QStringLiteral("scrollArea"));
     setAccessibleName(tr("Results"));
     setModel(model);
@@ -60,8 +58,6 @@ void ResultsList::append(const ScanResult& record) {
 }
 
 void ResultsList::reset() {
-    // Every row went: their interfaces go with them, before anyone can ask for one.
-    forgetRowAccessibility(this);
     hovered = -1;
     pressed = -1;
     delegate->setHoveredRow(-1);

@@ -3,6 +3,7 @@
 
 #include "ui/help/helpmenu.h"
 #include "ui/help/infopanel.h"
+#include "ui/results/resultsaccessible.h"
 #include "ui/results/resultslist.h"
 #include "ui/results/scanannouncements.h"
 #include "ui/window/plainlabel.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     entry->setText(initialSubnet);
     entry->attachValidator(validateSubnet);
 
+    installResultsAccessibility(); // device rows are links to assistive technology
     results = new ResultsList;
     connect(results, &ResultsList::deviceActivated, this, &openDevicePage);
 
