@@ -7,6 +7,14 @@
 #include <system_error>
 
 namespace discovery {
+namespace {
+
+// Returns once the mutex has been free for a moment.
+void waitForLock(std::mutex& mutex) {
+    const std::lock_guard held(mutex);
+}
+
+} // namespace
 
 ProbeGate::ProbeGate(int places)
     : total(std::max(places, 0)), threads(static_cast<std::size_t>(total)) {
@@ -80,7 +88,7 @@ bool ProbeGate::run(int place, std::function<void()> task) {
     std::lock_guard lock(mutex);
     try {
         threads[static_cast<std::size_t>(place)] = std::thread([this, task = std::move(task)] {
-            { const std::lock_guard started(mutex); }
+            waitForLock(mutex);
             task();
         });
     } catch (const std::system_error&) {
