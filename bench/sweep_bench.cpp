@@ -9,6 +9,7 @@
 #include "discovery/probegate.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
+#include "tests/support/threadcount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,16 +64,6 @@ int runSweep(const char* port) {
     return 0;
 }
 
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    int threads = -1;
-    while (status >> key && key != "Threads:") {
-    }
-    status >> threads;
-    return threads;
-}
-
 // The child of the burst case: as many sweeps as presses in a burst, started 10 ms apart,
 // their records taken by one receiver as the program's presenter takes them, except the
 // last sweep's, which has a receiver of its own so that its devices can be counted.
@@ -84,7 +75,7 @@ int runBurst(const char* portText, int sweeps) {
     std::atomic<int> peakThreads{0};
     std::thread sampler([&] {
         while (!settled.load()) {
-            peakThreads.store(std::max(peakThreads.load(), threadCount()));
+            peakThreads.store(std::max(peakThreads.load(), fake::threadCount()));
             std::this_thread::sleep_for(1ms);
         }
     });

@@ -13,6 +13,7 @@
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
+#include "tests/support/threadcount.h"
 #include "ui/results/resultslist.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultspresenter.h"
@@ -279,16 +280,6 @@ int rows(int argc, char** argv) {
     endProcess(0);
 }
 
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    int threads = -1;
-    while (status >> key && key != "Threads:") {
-    }
-    status >> threads;
-    return threads;
-}
-
 int burst(int argc, char** argv) {
     constexpr int kBurstPresses = 200;
     constexpr auto kBurstGap = 10ms;
@@ -316,7 +307,7 @@ int burst(int argc, char** argv) {
     std::atomic<int> peakThreads{0};
     std::thread sampler([&] {
         while (!settled.load()) {
-            peakThreads.store(std::max(peakThreads.load(), threadCount()));
+            peakThreads.store(std::max(peakThreads.load(), fake::threadCount()));
             std::this_thread::sleep_for(1ms);
         }
     });

@@ -14,35 +14,18 @@
 #include "discovery/probegate.h"
 #include "discovery/scanner.h"
 #include "discovery/socket.h"
+#include "tests/support/threadcount.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "Threads:") {
-            int threads = -1;
-            status >> threads;
-            return threads;
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -78,10 +61,10 @@ int main(int argc, char** argv) {
     // Threads are counted through a file, so not where descriptors are scarce on purpose.
     const bool countThreads = filler.empty();
     std::atomic<bool> sweeping{countThreads};
-    std::atomic<int> peakThreads{countThreads ? threadCount() : -1};
+    std::atomic<int> peakThreads{countThreads ? fake::threadCount() : -1};
     std::thread sampler([&] {
         while (sweeping.load()) {
-            const int now = threadCount();
+            const int now = fake::threadCount();
             if (now > peakThreads.load()) {
                 peakThreads.store(now);
             }
