@@ -71,14 +71,7 @@ int runSweep(const char* port) {
 // completion record, and the devices the last sweep found.
 int runBurst(const char* portText, int sweeps) {
     const auto port = static_cast<std::uint16_t>(std::atoi(portText));
-    std::atomic<bool> settled{false};
-    std::atomic<int> peakThreads{0};
-    std::thread sampler([&] {
-        while (!settled.load()) {
-            peakThreads.store(std::max(peakThreads.load(), fake::threadCount()));
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+    fake::PeakThreads threads;
     ResultsChannel shared;
     ResultsChannel last;
     std::atomic<int> completions{0};
@@ -109,9 +102,8 @@ int runBurst(const char* portText, int sweeps) {
     presenter.join();
     lastReceiver.join();
     const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    settled.store(true);
-    sampler.join();
-    std::printf("%d %.1f %d\n", peakThreads.load(), settleMs, lastDevices);
+    const int peakThreads = threads.stop();
+    std::printf("%d %.1f %d\n", peakThreads, settleMs, lastDevices);
     return 0;
 }
 

@@ -303,14 +303,7 @@ int burst(int argc, char** argv) {
     ResultsList* list = finder.window().resultsList();
     ResultsModel* model = list->rows();
 
-    std::atomic<bool> settled{false};
-    std::atomic<int> peakThreads{0};
-    std::thread sampler([&] {
-        while (!settled.load()) {
-            peakThreads.store(std::max(peakThreads.load(), fake::threadCount()));
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+    fake::PeakThreads threads;
     int completions = 0;
     QEventLoop loop;
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop,
@@ -330,8 +323,7 @@ int burst(int argc, char** argv) {
     loop.exec();
     const double settleMs = msSince(start);
     const double longestStall = stalls.stop();
-    settled.store(true);
-    sampler.join();
+    const int peakThreads = threads.stop();
     QStringList listed;
     for (int row = 0; row < list->rows()->rowCount(); ++row) {
         if (list->rows()->text(row).startsWith(QLatin1String("[+] "))) {
@@ -341,7 +333,7 @@ int burst(int argc, char** argv) {
     listed.removeDuplicates();
     std::printf("%d presses %lld ms apart against %d devices:\n", kBurstPresses,
                 static_cast<long long>(kBurstGap.count()), kBurstDevices);
-    std::printf("  most threads at once:             %d\n", peakThreads.load());
+    std::printf("  most threads at once:             %d\n", peakThreads);
     std::printf("  longest GUI stall:                %.1f ms\n", longestStall);
     std::printf("  first press to last completion:   %.1f ms\n", settleMs);
     std::printf("  devices listed after the last press: %lld\n",

@@ -16,11 +16,11 @@
 #include "discovery/socket.h"
 #include "tests/support/threadcount.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -59,18 +59,10 @@ int main(int argc, char** argv) {
     }
 
     // Threads are counted through a file, so not where descriptors are scarce on purpose.
-    const bool countThreads = filler.empty();
-    std::atomic<bool> sweeping{countThreads};
-    std::atomic<int> peakThreads{countThreads ? fake::threadCount() : -1};
-    std::thread sampler([&] {
-        while (sweeping.load()) {
-            const int now = fake::threadCount();
-            if (now > peakThreads.load()) {
-                peakThreads.store(now);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    std::optional<fake::PeakThreads> threads;
+    if (filler.empty()) {
+        threads.emplace();
+    }
 
     ResultsChannel channel;
     const auto start = std::chrono::steady_clock::now();
@@ -94,12 +86,11 @@ int main(int argc, char** argv) {
     for (auto& sweep : running) {
         sweep.join();
     }
-    sweeping.store(false);
-    sampler.join();
+    const int peakThreads = threads ? threads->stop() : -1;
     std::printf(
         "devices=%d messages=%zu ms=%lld threads=%d\n", devices, messages.size(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-        peakThreads.load());
+        peakThreads);
     for (const auto& message : messages) {
         std::printf("%s\n", message.c_str());
     }

@@ -1,6 +1,8 @@
 // Reads the thread count from /proc/self/status.
 #include "threadcount.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -14,6 +16,27 @@ int threadCount() {
     }
     status >> threads;
     return threads;
+}
+
+PeakThreads::PeakThreads() : peak(threadCount()) {
+    sampler = std::thread([this] {
+        while (sampling.load()) {
+            peak.store(std::max(peak.load(), threadCount()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+PeakThreads::~PeakThreads() {
+    stop();
+}
+
+int PeakThreads::stop() {
+    sampling.store(false);
+    if (sampler.joinable()) {
+        sampler.join();
+    }
+    return peak.load();
 }
 
 } // namespace fake
