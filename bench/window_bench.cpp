@@ -14,9 +14,9 @@
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/threadcount.h"
-#include "ui/results/resultslist.h"
+#include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
-#include "ui/results/resultspresenter.h"
+#include "ui/results/resultsview.h"
 #include "ui/startup/application.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/window/finder.h"
@@ -187,17 +187,18 @@ struct Round {
 // Presses Scan `presses` times, kPressGap apart, and runs the GUI loop until every sweep's
 // completion row has been appended.
 Round pressAndWait(Finder& finder, int presses) {
-    ResultsModel* model = finder.window().resultsList()->rows();
+    ResultsModel* model = finder.window().resultsFeed()->model();
     int completions = 0;
     QEventLoop loop;
-    const auto connection = QObject::connect(
-        model, &QAbstractItemModel::rowsInserted, &loop, [&](const QModelIndex&, int first, int) {
-            if (model->text(first) == QLatin1String(discovery::kScanComplete)) {
-                if (++completions == presses) {
-                    loop.quit();
-                }
-            }
-        });
+    const auto connection = QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop,
+                                             [&](const QModelIndex&, int first, int) {
+                                                 if (model->index(first, 0).data().toString() ==
+                                                     QLatin1String(discovery::kScanComplete)) {
+                                                     if (++completions == presses) {
+                                                         loop.quit();
+                                                     }
+                                                 }
+                                             });
     StallMeter stalls;
     stalls.start();
     const auto start = Clock::now();
@@ -232,7 +233,9 @@ int rows(int argc, char** argv) {
     QApplication app(argc, argv);
     Finder finder(QStringLiteral("127.0.0"), lan.port());
     finder.window().show();
-    ResultsList* list = finder.window().resultsList();
+    ResultsView* list = finder.window().resultsView();
+    ResultsFeed* feed = finder.window().resultsFeed();
+    ResultsModel* model = feed->model();
 
     for (const int presses : {1, kManyPresses}) {
         std::vector<double> engine;
@@ -250,21 +253,20 @@ int rows(int argc, char** argv) {
     }
 
     // 5,080 rows on screen at once, as 20 sweeps' worth of devices would give.
-    list->rows()->clear();
+    model->clear();
     const long before = residentMegabytes();
     for (int i = 0; i < kManyPresses * kHosts; ++i) {
-        presentResult(ScanResult{"127.0.0." + std::to_string(i % kHosts + 1), "Norvale Basic", ""},
-                      list);
+        feed->present(ScanResult{"127.0.0." + std::to_string(i % kHosts + 1), "Norvale Basic", ""});
     }
     QCoreApplication::processEvents();
     list->viewport()->repaint();
     std::printf("resident memory with %d rows on screen: %ld MB (%ld MB before the rows)\n",
-                list->rows()->rowCount(), residentMegabytes(), before);
+                model->rowCount(), residentMegabytes(), before);
     std::fflush(stdout);
 
     // SIGTERM in the thick of 20 presses: the time until the GUI loop has returned.
     const QuitOnSignals quitOnSignals;
-    list->rows()->clear();
+    model->clear();
     for (int i = 0; i < kManyPresses; ++i) {
         QTimer::singleShot(i * kPressGap, list,
                            [&finder] { finder.window().scanButton()->click(); });
@@ -300,15 +302,15 @@ int burst(int argc, char** argv) {
     QApplication app(argc, argv);
     Finder finder(QStringLiteral("127.0.0"), port);
     finder.window().show();
-    ResultsList* list = finder.window().resultsList();
-    ResultsModel* model = list->rows();
+    ResultsModel* model = finder.window().resultsFeed()->model();
 
     fake::PeakThreads threads;
     int completions = 0;
     QEventLoop loop;
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop,
                      [&](const QModelIndex&, int first, int) {
-                         if (model->text(first) == QLatin1String(discovery::kScanComplete) &&
+                         if (model->index(first, 0).data().toString() ==
+                                 QLatin1String(discovery::kScanComplete) &&
                              ++completions == kBurstPresses) {
                              loop.quit();
                          }
@@ -325,9 +327,9 @@ int burst(int argc, char** argv) {
     const double longestStall = stalls.stop();
     const int peakThreads = threads.stop();
     QStringList listed;
-    for (int row = 0; row < list->rows()->rowCount(); ++row) {
-        if (list->rows()->text(row).startsWith(QLatin1String("[+] "))) {
-            listed << list->rows()->text(row);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(ResultsModel::DeviceRole).toBool()) {
+            listed << model->index(row, 0).data().toString();
         }
     }
     listed.removeDuplicates();

@@ -166,10 +166,6 @@ std::vector<std::string> unreachableMessages(const std::string& subnet) {
     return lines;
 }
 
-bool isCompletion(const ScanResult& record) {
-    return record.IP.empty() && record.Msg == kScanComplete;
-}
-
 std::string notProbedMessage(const std::string& subnet, int hosts, const std::error_code& why) {
     return why.message() + ": " + std::to_string(hosts) + (hosts == 1 ? " host" : " hosts") +
            " of " + subnet + ".0/24 could not be probed.";

@@ -17,7 +17,7 @@ inline constexpr int kMaxParallelProbes = 50;
 inline constexpr std::uint16_t kDevicePort = 80;
 inline constexpr std::chrono::milliseconds kConnectLimit{800};
 inline constexpr std::chrono::milliseconds kExchangeLimit{1000};
-inline constexpr const char* kScanComplete = "Scan complete.";
+using ::kScanComplete;
 
 // Probes prefix.1 to prefix.254 on port 80, at most 50 at a time, sends a device record
 // into resultsChan for each device found and, last, the completion record. Returns when
@@ -35,9 +35,6 @@ struct SweepStats {
     int peakConnections = 0; // connections of this sweep's probes open at once, at most
 };
 SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port);
-
-// Whether record is the completion record a sweep sends last.
-bool isCompletion(const ScanResult& record);
 
 // The line that says how many hosts of subnet could not be probed because the process or
 // the system had no descriptor to give, and why, in the system's own words.

@@ -9,7 +9,7 @@ if [[ $(uname -s) == Darwin ]]; then
   # "qt" formula is every module). Bundles for users are made with the official Qt
   # binaries, as the macOS CI job does. No test is built on macOS by default, so no
   # GoogleTest.
-  for formula in cmake qtbase qttranslations librsvg; do
+  for formula in cmake qtbase qttools qttranslations librsvg; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -19,6 +19,7 @@ packages=(
   cmake g++ make pkg-config           # build
   qt6-base-dev qt6-base-dev-tools     # the window toolkit
   qt6-translations-l10n               # the toolkit's own translated button texts
+  qt6-l10n-tools qt6-tools-dev        # lrelease, for the program's own plural forms
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
   xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus ...

@@ -3,7 +3,7 @@
 // default), the Help menu's About panel ("panel"), or one press after which the keyboard
 // goes to the list and down two rows ("keyboard"). Quits after ten seconds.
 #include "tests/support/fakelan.h"
-#include "ui/results/resultslist.h"
+#include "ui/results/resultsview.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
 
@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
         if (keyboard) {
             QTimer::singleShot(1000, &window, [&window] { window.scanButton()->click(); });
             QTimer::singleShot(4000, &window,
-                               [&window] { window.resultsList()->setFocus(Qt::TabFocusReason); });
+                               [&window] { window.resultsView()->setFocus(Qt::TabFocusReason); });
             for (const int at : {5500, 7000}) {
                 QTimer::singleShot(at, &window, [&window] {
                     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-                    QCoreApplication::sendEvent(window.resultsList(), &down);
+                    QCoreApplication::sendEvent(window.resultsView(), &down);
                 });
             }
         } else if (panel) {

@@ -6,6 +6,7 @@
 #include "tests/ui/urlrecorder.h"
 #include "ui/results/announcer.h"
 #include "ui/results/resultsmodel.h"
+#include "ui/startup/translations.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -29,10 +30,10 @@ bool activateAccessibility() {
 // five sweeps have completed.
 void fivePresses(FinderFixture& finder) {
     int completions = 0;
-    ResultsModel* rows = finder.results()->rows();
+    ResultsModel* rows = finder.model();
     const auto counting = QObject::connect(
         rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
-            completions += rows->text(at) == QLatin1String("Scan complete.");
+            completions += rows->index(at, 0).data().toString() == QLatin1String("Scan complete.");
         });
     for (int press = 0; press < 5; ++press) {
         finder.press();
@@ -60,6 +61,8 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadProgramTranslations(*QCoreApplication::instance()); }
+
     // The bridge as it is, with a client reading the tree on every event and walking it
     // every 100 ms, while the list is cleared and rebuilt five times in quick succession.
     void screenReaderSurvivesRebuilds() {
@@ -189,14 +192,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         int completions = 0;
         qint64 lastCompletionAt = 0;
-        ResultsModel* rows = finder.results()->rows();
-        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
-                         [&](const QModelIndex&, int at) {
-                             if (rows->text(at) == QLatin1String("Scan complete.")) {
-                                 ++completions;
-                                 lastCompletionAt = clock.elapsed();
-                             }
-                         });
+        ResultsModel* rows = finder.model();
+        QObject::connect(
+            rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
+                if (rows->index(at, 0).data().toString() == QLatin1String("Scan complete.")) {
+                    ++completions;
+                    lastCompletionAt = clock.elapsed();
+                }
+            });
         clock.start();
         for (int press = 0; press < presses; ++press) {
             finder.press();

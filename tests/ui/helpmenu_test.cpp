@@ -132,7 +132,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(openPanels(finder.window).size(), 1);
         QVERIFY(finder.sweepsStarted() == 0);
-        QCOMPARE(finder.results()->rows()->rowCount(), 0);
+        QCOMPARE(finder.model()->rowCount(), 0);
     }
 
     void widthFollowsTheLongestLineWithinItsCaps() {
@@ -239,7 +239,7 @@ private slots:
     void panelsAreModalToAssistiveTechnology() {
         FinderFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
-        presentResult(ScanResult{"127.0.0.4", "Norvale Basic", ""}, finder.results());
+        finder.present(ScanResult{"127.0.0.4", "Norvale Basic", ""});
         finder.results()->setFocus();
         QTRY_VERIFY(finder.results()->hasFocus());
         QAccessibleInterface* content =

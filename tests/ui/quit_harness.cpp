@@ -10,7 +10,7 @@
 #include "discovery/filelimit.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
-#include "ui/results/resultslist.h"
+#include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
@@ -57,15 +57,16 @@ void scanAtLowLimit(MainWindow& window, int extra) {
     window.scanButton()->click();
     auto* watch = new QTimer(&window);
     QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
-        const ResultsList* list = window.resultsList();
-        const int rows = list->rows()->rowCount();
-        if (rows < 2 || list->rows()->text(rows - 1) != QLatin1String(discovery::kScanComplete)) {
+        const ResultsModel* model = window.resultsFeed()->model();
+        const auto text = [model](int row) { return model->index(row, 0).data().toString(); };
+        const int rows = model->rowCount();
+        if (rows < 2 || text(rows - 1) != QLatin1String(kScanComplete)) {
             return;
         }
         watch->stop();
         const std::string why = discovery::notProbedMessage(
             "127.0.0", discovery::kLastHost, std::make_error_code(std::errc::too_many_files_open));
-        if (list->rows()->text(rows - 2).toStdString() != why) {
+        if (text(rows - 2).toStdString() != why) {
             std::_Exit(kNoReason);
         }
         // The window still answers: a resize is laid out and drawn, then SIGTERM quits.

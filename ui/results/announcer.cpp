@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr qsizetype kHistory = 64;
-
 // The notification widgets: nothing on screen, a notification to assistive technology.
 class Notification : public QWidget {
 public:
@@ -32,17 +30,13 @@ QAccessibleInterface* notificationFactory(const QString&, QObject* object) {
 
 } // namespace
 
-Announcer::Announcer(QWidget* host) : QObject(host), host(host) {
+Announcer::Announcer(QWidget* host, QObject* parent) : QObject(parent), host(host) {
     installAccessibleFactoryOnce<notificationFactory>();
     pace.setInterval(kSpacingMs);
     connect(&pace, &QTimer::timeout, this, &Announcer::sendNext);
 }
 
 void Announcer::announce(const QString& text) {
-    spoken.append(text);
-    if (spoken.size() > kHistory) {
-        spoken.removeFirst();
-    }
     if (!QAccessible::isActive()) {
         return;
     }

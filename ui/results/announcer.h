@@ -1,6 +1,8 @@
 // Has screen readers speak short texts, in order, without changing anything on screen.
 #pragma once
 
+#include "ui/results/speech.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -13,18 +15,15 @@ class QWidget;
 // assistive technology sees as notifications, each named by its text and shown anew.
 // Screen readers read a notification's name some time after it showed, so texts go out
 // at a steady pace and the widgets take turns, leaving each text in place for a while.
-class Announcer : public QObject {
+class Announcer : public QObject, public Speech {
     Q_OBJECT
 
 public:
-    explicit Announcer(QWidget* host);
+    // host: the widget the texts are said to come from; parent: the owner.
+    Announcer(QWidget* host, QObject* parent);
 
-    void announce(const QString& text);
-    // Drops what is still waiting to be spoken (a newer scan makes it stale).
-    void dropPending();
-
-    // The texts announced so far, oldest first (kept for tests, at most the last 64).
-    const QStringList& history() const { return spoken; }
+    void announce(const QString& text) override;
+    void dropPending() override;
 
     static constexpr int kSpacingMs = 300;
     // At most this many texts wait; a newer one pushes out the oldest, so that speech
@@ -38,6 +37,5 @@ private:
     std::array<QWidget*, 4> notifications{};
     std::size_t nextNotification = 0;
     QStringList queue;
-    QStringList spoken;
     QTimer pace;
 };

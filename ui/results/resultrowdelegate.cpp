@@ -3,7 +3,10 @@
 
 #include "ui/results/resultsmodel.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -39,7 +42,8 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor colour = option.palette.color(device ? QPalette::Link : QPalette::WindowText);
 
     QFont font = option.font;
-    font.setUnderline(device && hovered == index.row());
+    // The view marks a row hovered only while the pointer is over a device's text.
+    font.setUnderline(device && option.state.testFlag(QStyle::State_MouseOver));
     const QRect where = textRect(option.rect, text, option.fontMetrics, option.direction);
 
     painter->save();
@@ -66,4 +70,18 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize ResultRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {0, rowHeight(option.fontMetrics)};
+}
+
+bool ResultRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (index.isValid() && isElided(option.rect, text, option.fontMetrics)) {
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }

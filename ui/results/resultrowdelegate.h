@@ -1,6 +1,6 @@
 // Draws one row of the results list: a message in the text colour, or a device link in the
-// link colour, underlined while hovered, with a focus ring around its text. It knows only
-// the index, the option and the hovered row the view hands it.
+// link colour, underlined while the pointer is over it, with a focus ring around its text.
+// It knows only the index and the option the view hands it.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -10,10 +10,6 @@ class ResultRowDelegate : public QStyledItemDelegate {
 
 public:
     explicit ResultRowDelegate(QObject* parent = nullptr);
-
-    // The device row whose text the pointer is over (-1: none), as the view tracks it:
-    // only that row's text is underlined.
-    void setHoveredRow(int row) { hovered = row; }
 
     // Where a row's text is drawn inside the row's rectangle: at the leading edge, as wide
     // as the text (at most the row, when it is elided). Drawing, hit tests and the focus
@@ -31,7 +27,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    int hovered = -1;
+    // A row's full text as its tooltip, but only where the row cannot show all of it.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };

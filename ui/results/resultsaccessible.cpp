@@ -5,8 +5,8 @@
 #include "resultsaccessible.h"
 
 #include "ui/common/accessiblefactory.h"
-#include "ui/results/resultslist.h"
 #include "ui/results/resultsmodel.h"
+#include "ui/results/resultsview.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -14,14 +14,15 @@
 
 namespace {
 
-class ResultsListAccessible;
-
-// One row: a link for a device, static text for a message.
+// One row: a link for a device, static text for a message. What it says comes from the
+// model's roles, as the view's own painting does.
 class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    RowAccessible(ResultsList* list, int row) : list(list), row(row) {}
+    RowAccessible(ResultsView* list, int row) : list(list), row(row) {}
 
-    bool isValid() const override { return list && row < list->rows()->rowCount(); }
+    bool isValid() const override {
+        return list && list->model() != nullptr && row < list->model()->rowCount();
+    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list ? list->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
@@ -41,13 +42,9 @@ public:
         }
         switch (t) {
         case QAccessible::Name:
-            return list->rows()->text(row);
-        case QAccessible::Description:
-            return list->rows()
-                ->data(list->rows()->index(row), Qt::AccessibleDescriptionRole)
-                .toString();
+            return index().data(Qt::AccessibleTextRole).toString();
         case QAccessible::Value:
-            return device() ? list->rows()->url(row).toString() : QString();
+            return index().data(ResultsModel::UrlRole).toUrl().toString();
         default:
             return {};
         }
@@ -57,7 +54,7 @@ public:
         if (!isValid()) {
             return {};
         }
-        const QRect area = list->visualRect(list->rows()->index(row));
+        const QRect area = list->visualRect(index());
         return QRect(list->viewport()->mapToGlobal(area.topLeft()), area.size());
     }
     QAccessible::State state() const override {
@@ -66,7 +63,7 @@ public:
             s.invalid = true;
             return s;
         }
-        const QRect area = list->visualRect(list->rows()->index(row));
+        const QRect area = list->visualRect(index());
         s.invisible = !list->isVisible();
         s.offscreen = !list->viewport()->rect().intersects(area);
         s.focusable = true;
@@ -85,12 +82,12 @@ public:
         return device() ? QStringList{pressAction()} : QStringList{};
     }
     QString localizedActionDescription(const QString& name) const override {
-        return name == pressAction() ? ResultsList::tr("Opens the device's page in the browser")
+        return name == pressAction() ? ResultsView::tr("Opens the device's page in the browser")
                                      : QString();
     }
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid()) {
-            list->activate(row);
+            list->activate(index());
         }
     }
     QStringList keyBindingsForAction(const QString& name) const override {
@@ -98,25 +95,28 @@ public:
     }
 
 private:
-    bool device() const { return isValid() && list->rows()->isDevice(row); }
+    QModelIndex index() const { return list->model()->index(row, 0); }
+    bool device() const { return isValid() && index().data(ResultsModel::DeviceRole).toBool(); }
 
-    QPointer<ResultsList> list;
+    QPointer<ResultsView> list;
     const int row;
 };
 
 class ResultsListAccessible : public QAccessibleWidget {
 public:
     // The rows' interfaces go as soon as the rows are cleared, before anyone can ask for one.
-    explicit ResultsListAccessible(ResultsList* list)
-        : QAccessibleWidget(list, QAccessible::List),
-          cleared(QObject::connect(list->rows(), &QAbstractItemModel::modelAboutToBeReset, list,
-                                   [this] { forgetRows(); })) {}
+    explicit ResultsListAccessible(ResultsView* list) : QAccessibleWidget(list, QAccessible::List) {
+        watchModel();
+    }
     ~ResultsListAccessible() override {
         QObject::disconnect(cleared);
         forgetRows();
     }
 
-    int childCount() const override { return list()->rows()->rowCount(); }
+    int childCount() const override {
+        watchModel();
+        return list()->model() != nullptr ? list()->model()->rowCount() : 0;
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) {
             return nullptr;
@@ -146,7 +146,7 @@ public:
         return list()->hasFocus() ? child(list()->currentIndex().row()) : nullptr;
     }
 
-    void forgetRows() {
+    void forgetRows() const {
         for (const auto& [row, id] : rowIds) {
             QAccessible::deleteAccessibleInterface(id);
         }
@@ -154,14 +154,30 @@ public:
     }
 
 private:
-    ResultsList* list() const { return static_cast<ResultsList*>(widget()); }
+    ResultsView* list() const { return static_cast<ResultsView*>(widget()); }
+
+    // Follows the view's model, which may be set after this interface was made.
+    void watchModel() const {
+        QAbstractItemModel* model = list()->model();
+        if (model == watched) {
+            return;
+        }
+        QObject::disconnect(cleared);
+        forgetRows();
+        watched = model;
+        if (model != nullptr) {
+            cleared = QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, list(),
+                                       [this] { forgetRows(); });
+        }
+    }
 
     mutable std::unordered_map<int, QAccessible::Id> rowIds;
-    const QMetaObject::Connection cleared;
+    mutable QPointer<QAbstractItemModel> watched;
+    mutable QMetaObject::Connection cleared;
 };
 
 QAccessibleInterface* resultsListFactory(const QString&, QObject* object) {
-    if (auto* list = qobject_cast<ResultsList*>(object)) {
+    if (auto* list = qobject_cast<ResultsView*>(object)) {
         return new ResultsListAccessible(list);
     }
     return nullptr;

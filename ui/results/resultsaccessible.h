@@ -2,7 +2,7 @@
 // that open their page and whose message rows are static text.
 #pragma once
 
-// Makes every ResultsList present itself this way from now on. A list's rows' interfaces
+// Makes every ResultsView present itself this way from now on. A list's rows' interfaces
 // are forgotten whenever its rows are all cleared, so that no client is handed an
 // interface of a row that is gone.
 void installResultsAccessibility();

@@ -1,6 +1,6 @@
 // What screen readers are told of a scan, without changing anything on screen: that it
 // started, the devices found (the first at once, later ones gathered into one line a
-// second), any message line, and that it completed, with how many devices the list shows.
+// second), any message line, and that it completed, with how many devices it found.
 // A new scan drops what earlier ones still had waiting, and while sweeps of earlier
 // presses still run, only the last one to end says "Scan complete.".
 #pragma once
@@ -10,41 +10,35 @@
 
 class QWidget;
 
-class Announcer;
+class Speech;
 
 class ScanAnnouncements : public QObject {
     Q_OBJECT
 
 public:
-    // host: a widget of the window whose scans these are (the results list). When a scan
-    // ends while that window is not active, the desktop is asked to draw the user's
-    // attention to it, and the end is told again once the window is active.
-    ScanAnnouncements(Announcer* announcer, QWidget* host);
+    // window: a widget of the window whose scans these are; a scan that ends while that
+    // window is not active asks for the user's attention.
+    ScanAnnouncements(Speech& speech, QWidget* window, QObject* parent);
 
     void scanStarted(const QString& subnet);
     void deviceFound(const QString& name, const QString& ip);
     void messageShown(const QString& text);
-    void scanCompleted(int devicesListed);
-    // A press whose text is not a prefix: says what the entry wants.
-    void invalidPrefix();
+    void scanCompleted(int devicesFound);
+    // A press whose text is not a prefix: says why, in the validator's words.
+    void pressRefused(const QString& why);
 
     static constexpr int kDeviceBatchMs = 1000;
 
 signals:
-    // A scan ended while the window was not active (the desktop was asked to show it).
+    // A scan ended while the window was not active: the desktop should show the user.
     void attentionRequested();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void flushDevices();
-    void tellCompletion(const QString& text);
 
-    Announcer* announcer;
+    Speech& speech;
+    QWidget* window;
     QTimer deviceBatch;
     int devicesNotAnnounced = 0;
     int sweepsRunning = 0;
-    QWidget* host;
-    QString toldWhileInactive; // told again, once, when the window is next active
 };

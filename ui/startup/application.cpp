@@ -25,6 +25,7 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
     loadToolkitTranslations(app);
+    loadProgramTranslations(app);
     const QuitOnSignals quitOnSignals;
 
     // Lives until the process ends: sweeps and the presenter use it to the last moment.

@@ -1,17 +1,35 @@
-// Installs Qt's base translations for the system locale when they are available.
+// Installs Qt's base translations for the system locale when they are available, and the
+// program's own, built in.
 #include "translations.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
 
-void loadToolkitTranslations(QApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    } else {
-        delete translator;
+namespace {
+
+// Installs translator for the life of app once it has loaded.
+void install(QCoreApplication& app, std::unique_ptr<QTranslator> translator, bool loaded) {
+    if (loaded) {
+        translator->setParent(&app);
+        QCoreApplication::installTranslator(translator.release());
     }
+}
+
+} // namespace
+
+void loadToolkitTranslations(QCoreApplication& app) {
+    auto translator = std::make_unique<QTranslator>();
+    const bool loaded =
+        translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    install(app, std::move(translator), loaded);
+}
+
+void loadProgramTranslations(QCoreApplication& app) {
+    auto translator = std::make_unique<QTranslator>();
+    const bool loaded = translator->load(QStringLiteral(":/i18n/norvale-finder_en.qm"));
+    install(app, std::move(translator), loaded);
 }

@@ -1,6 +1,11 @@
-// Loads the toolkit's own translations (standard button texts) for the user's locale.
+// Loads the toolkit's own translations (standard button texts) for the user's locale, and
+// the program's own.
 #pragma once
 
-class QApplication;
+class QCoreApplication;
 
-void loadToolkitTranslations(QApplication& app);
+void loadToolkitTranslations(QCoreApplication& app);
+
+// The program's texts are English; its translation gives them their English plural forms
+// ("1 device", "2 devices"), whatever the locale.
+void loadProgramTranslations(QCoreApplication& app);

@@ -1,10 +1,8 @@
 // Connects the scan button to sweeps and the results stream to the list.
 #include "finder.h"
 
-#include "ui/results/resultslist.h"
-
 Finder::Finder(const QString& initialSubnet, std::uint16_t port)
     : w(initialSubnet, [this](const std::string& subnet) { return scans.startSweep(subnet); }),
       scans(port) {
-    scans.startPresenter(w.resultsList());
+    scans.startPresenter(w.resultsFeed());
 }

@@ -3,13 +3,16 @@
 
 #include "ui/help/helpmenu.h"
 #include "ui/help/infopanel.h"
+#include "ui/results/announcer.h"
 #include "ui/results/resultsaccessible.h"
-#include "ui/results/resultslist.h"
-#include "ui/results/scanannouncements.h"
+#include "ui/results/resultsfeed.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/results/resultsview.h"
 #include "ui/window/plainlabel.h"
 #include "ui/window/subnetentry.h"
 #include "ui/window/subnetvalidator.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
@@ -47,8 +50,14 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     entry->attachValidator(validateSubnet);
 
     installResultsAccessibility(); // device rows are links to assistive technology
-    results = new ResultsList;
-    connect(results, &ResultsList::deviceActivated, this, &openDevicePage);
+    results = new ResultsView;
+    // Announcements come from the list, whose rows they tell of.
+    auto* announcer = new Announcer(results, this);
+    feed = new ResultsFeed(*announcer, this, this);
+    results->setModel(feed->model());
+    connect(results, &ResultsView::deviceActivated, this, &openDevicePage);
+    // A scan that ended unseen: the desktop shows it (the Dock icon bounces on macOS).
+    connect(feed, &ResultsFeed::attentionRequested, this, [this] { QApplication::alert(this); });
 
     scanBtn = new QPushButton(tr("Scan Subnet"));
     scanBtn->setObjectName(QStringLiteral("scanBtn"));
@@ -85,9 +94,9 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
 void MainWindow::onScanTapped() {
     // A press takes focus from the entry, so an invalid prefix shows its error border now.
     scanBtn->setFocus(Qt::OtherFocusReason);
-    if (entry->validate()) {
+    if (const std::optional<QString> error = entry->validate()) {
         // Nothing changes on screen; a screen reader hears what the entry wants.
-        results->announcements()->invalidPrefix();
+        feed->refusePress(*error);
         return;
     }
     // The sweep starts first: if it cannot, the list keeps what it shows. Its records reach
@@ -96,6 +105,6 @@ void MainWindow::onScanTapped() {
     if (!startSweep(subnet.toStdString())) {
         return;
     }
-    results->startScan(subnet);
+    feed->startScan(subnet);
     entry->markScanned(subnet);
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 class QPushButton;
-class ResultsList;
+class ResultsFeed;
+class ResultsView;
 class SubnetEntry;
 
 class MainWindow : public QMainWindow {
@@ -21,7 +22,9 @@ public:
 
     SubnetEntry* subnetEntry() const { return entry; }
     QPushButton* scanButton() const { return scanBtn; }
-    ResultsList* resultsList() const { return results; }
+    ResultsView* resultsView() const { return results; }
+    // What the list shows and says; the presenter hands it every record.
+    ResultsFeed* resultsFeed() const { return feed; }
 
     // The scan button's action.
     void onScanTapped();
@@ -29,6 +32,7 @@ public:
 private:
     SweepStarter startSweep;
     SubnetEntry* entry;
-    ResultsList* results;
+    ResultsView* results;
+    ResultsFeed* feed;
     QPushButton* scanBtn;
 };

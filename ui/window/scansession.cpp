@@ -15,8 +15,8 @@ ScanSession::~ScanSession() {
     }
 }
 
-void ScanSession::startPresenter(ResultsList* list) {
-    presenter = std::thread(runResultsPresenter, std::ref(resultsChan), list);
+void ScanSession::startPresenter(ResultsFeed* feed) {
+    presenter = std::thread(runResultsPresenter, std::ref(resultsChan), feed);
 }
 
 bool ScanSession::startSweep(const std::string& subnet) {

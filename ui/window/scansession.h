@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-class ResultsList;
+class ResultsFeed;
 
 class ScanSession {
 public:
@@ -22,9 +22,9 @@ public:
     // here: it ends its process at once on quit.
     ~ScanSession();
 
-    // Starts the presenter task, which posts every record of the stream to list.
+    // Starts the presenter task, which posts every record of the stream to feed.
     // Throws std::system_error when the system has no thread to give.
-    void startPresenter(ResultsList* list);
+    void startPresenter(ResultsFeed* feed);
 
     // Starts one sweep of subnet as a task of its own and returns at once; false, with
     // nothing started, when the system has no thread to give.

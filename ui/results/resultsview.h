@@ -1,43 +1,27 @@
-// The results list: one row per record, device rows acting as links to their pages.
+// The results list on screen: one row per record, device rows acting as links to their pages.
 #pragma once
-
-#include "main/scanresult.h"
 
 #include <QListView>
 
-class Announcer;
 class ResultRowDelegate;
-class ResultsModel;
-class ScanAnnouncements;
 
-class ResultsList : public QListView {
+// Shows a ResultsModel. Its public face is what a user does with the rows: it emits
+// deviceActivated when a device row is opened, follows the newest row while the user is
+// not working in the list, and shows a row's full text where the row cuts it short.
+class ResultsView : public QListView {
     Q_OBJECT
 
 public:
-    explicit ResultsList(QWidget* parent = nullptr);
-
-    // The rows, in the order they were appended.
-    ResultsModel* rows() const { return model; }
-
-    // A new scan of subnet: every row goes, "Scanning..." is shown, and screen readers
-    // are told.
-    void startScan(const QString& subnet);
-    // Appends the record's row; the newest row is brought into view once laid out.
-    void append(const ScanResult& record);
+    explicit ResultsView(QWidget* parent = nullptr);
 
     // Where a row's text stands, in the coordinates of the viewport; only there do clicks
     // and hovering count.
-    QRect textRect(int row) const;
+    QRect textRect(const QModelIndex& index) const;
     // Whether the row is too wide for the view and shows its text cut short with "…".
-    bool rowIsElided(int row) const;
-    // The device row whose text the pointer is over, or -1.
-    int hoveredRow() const { return hovered; }
+    bool isElided(const QModelIndex& index) const;
 
     // Asks for the row's page to be opened (deviceActivated); a message row opens nothing.
-    void activate(int row);
-
-    ScanAnnouncements* announcements() const { return scanAnnouncements; }
-    Announcer* announcer() const { return speech; }
+    void activate(const QModelIndex& index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,20 +41,23 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void reset() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
 private:
-    int rowWithTextAt(const QPoint& pos) const;
-    void setHoveredRow(int row);
-    void scrollToEndSoon();
+    QModelIndex deviceTextAt(const QPoint& pos) const;
+    void showFullTextOf(const QModelIndex& index);
+    void followEndSoon();
     bool userIsWorkingInList() const;
 
-    ResultsModel* model;
     ResultRowDelegate* delegate;
-    Announcer* speech;
-    ScanAnnouncements* scanAnnouncements;
-    int hovered = -1;
-    int pressed = -1;
+    QPersistentModelIndex pressed;
     bool scrollPending = false;
+    // Set when the user scrolls away from the newest row, cleared when they scroll back.
+    bool scrolledAway = false;
+    // Set when the pointer moves over the rows, cleared when it leaves them: a pointer
+    // that only rests where the rows scroll by does not hold the list.
+    bool pointerAiming = false;
+    bool scrollingToEnd = false;
 };

@@ -1,0 +1,134 @@
+// What a scan's results make of the list and say to screen readers, without the window.
+#include "tests/ui/finderfixture.h"
+#include "tests/ui/speechrecorder.h"
+#include "ui/results/resultsfeed.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/startup/translations.h"
+#include "ui/window/subnetvalidator.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+ScanResult device(int host) {
+    return {"127.0.0." + std::to_string(host), "Norvale Basic", ""};
+}
+
+const ScanResult kCompletion{{}, {}, kScanComplete};
+
+} // namespace
+
+class ResultsFeedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadProgramTranslations(*QCoreApplication::instance()); }
+
+    // The start, every distinct device (the first by name, later ones gathered into a
+    // count), and the end with the number found; a device an earlier press's sweep lists
+    // again is told once.
+    void tellsAScanWithItsCount_data() {
+        QTest::addColumn<QList<int>>("devices");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("none") << QList<int>{} << "Scan complete. No devices found.";
+        QTest::newRow("one") << QList<int>{7} << "Scan complete. 1 device found.";
+        QTest::newRow("two") << QList<int>{3, 9} << "Scan complete. 2 devices found.";
+        QTest::newRow("several") << QList<int>{3, 7, 9, 200} << "Scan complete. 4 devices found.";
+        QTest::newRow("one listed twice") << QList<int>{7, 7} << "Scan complete. 1 device found.";
+    }
+    void tellsAScanWithItsCount() {
+        QFETCH(QList<int>, devices);
+        QFETCH(QString, end);
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.startScan(QStringLiteral("127.0.0"));
+        for (const int host : devices) {
+            feed.present(device(host));
+        }
+        feed.present(kCompletion);
+
+        QCOMPARE(rowTexts(feed.model()).first(), QStringLiteral("Scanning..."));
+        QCOMPARE(rowTexts(feed.model()).last(), QStringLiteral("Scan complete."));
+        QCOMPARE(feed.model()->rowCount(), devices.size() + 2);
+        const QStringList said = speech.said;
+        QCOMPARE(said.first(), QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."));
+        QCOMPARE(said.last(), end);
+        const QRegularExpression named(
+            QStringLiteral("^Found Norvale Basic at 127\\.0\\.0\\.\\d+\\.$"));
+        const QRegularExpression more(QStringLiteral("^Found (\\d+) more devices?\\.$"));
+        qsizetype told = 0;
+        for (const QString& line : said.mid(1, said.size() - 2)) {
+            if (named.match(line).hasMatch()) {
+                ++told;
+            } else if (const auto count = more.match(line); count.hasMatch()) {
+                QCOMPARE(line.endsWith(QLatin1String("devices.")), count.captured(1) != "1");
+                told += count.captured(1).toInt();
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unexpected announcement: ") + line));
+            }
+        }
+        QCOMPARE(told, QSet<int>(devices.begin(), devices.end()).size());
+    }
+
+    // With sweeps side by side, only the last one to end tells the end; a new press drops
+    // what was still waiting to be said.
+    void onlyTheLastRunningSweepTellsTheEnd() {
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.startScan(QStringLiteral("127.0.0"));
+        feed.startScan(QStringLiteral("127.0.1"));
+        QCOMPARE(speech.drops, 2);
+        feed.present(kCompletion);
+        QCOMPARE(speech.said.filter(QStringLiteral("Scan complete")).size(), 0);
+        feed.present(kCompletion);
+        QCOMPARE(speech.said.filter(QStringLiteral("Scan complete")).size(), 1);
+        QCOMPARE(rowTexts(feed.model()).count(QStringLiteral("Scan complete.")), 2);
+    }
+
+    // A press that starts nothing keeps the rows; screen readers hear the validator's words.
+    void aRefusedPressSaysWhy() {
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.present(device(4));
+        feed.refusePress(validateSubnet(QStringLiteral("192.168.1.")).value());
+        QCOMPARE(speech.said.last(),
+                 QStringLiteral("Invalid format. Use 3 octets (e.g., 192.168.1)"));
+        QCOMPARE(rowTexts(feed.model()),
+                 QStringList{QStringLiteral("[+] 127.0.0.4 - Norvale Basic")});
+    }
+
+    // A scan that ends while its window is not active asks for the user's attention, once;
+    // the end is told once either way.
+    void aScanThatEndsUnseenAsksForAttention() {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        QSignalSpy attention(&feed, &ResultsFeed::attentionRequested);
+        feed.startScan(QStringLiteral("127.0.0"));
+        feed.present(kCompletion);
+        QCOMPARE(attention.count(), 0);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        feed.startScan(QStringLiteral("127.0.0"));
+        feed.present(kCompletion);
+        QCOMPARE(attention.count(), 1);
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(speech.said.count(QStringLiteral("Scan complete. No devices found.")), 2);
+    }
+};
+
+QTEST_MAIN(ResultsFeedTest)
+#include "resultsfeed_test.moc"

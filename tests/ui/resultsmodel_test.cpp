@@ -1,0 +1,96 @@
+// The results model on its own: what each record shows, links to and reads as, under Qt's
+// model checker.
+#include "ui/results/resultsmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+#include <QUrl>
+
+class ResultsModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsSayWhatTheirRecordsHold_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("device");
+        QTest::newRow("Norvale Basic")
+            << "192.168.1.23"
+            << "Norvale Basic"
+            << ""
+            << "[+] 192.168.1.23 - Norvale Basic" << QUrl("http://192.168.1.23") << true;
+        QTest::newRow("Kestrin Sensor")
+            << "10.0.0.254"
+            << "Kestrin Sensor"
+            << ""
+            << "[+] 10.0.0.254 - Kestrin Sensor" << QUrl("http://10.0.0.254") << true;
+        QTest::newRow("the address alone makes a device")
+            << "10.0.0.1"
+            << ""
+            << "ignored"
+            << "[+] 10.0.0.1 - " << QUrl("http://10.0.0.1") << true;
+        QTest::newRow("markup stays text")
+            << "10.0.0.1"
+            << "<b>x</b>"
+            << ""
+            << "[+] 10.0.0.1 - <b>x</b>" << QUrl("http://10.0.0.1") << true;
+        QTest::newRow("completion") << ""
+                                    << ""
+                                    << "Scan complete."
+                                    << "Scan complete." << QUrl() << false;
+        QTest::newRow("message") << ""
+                                 << "ignored"
+                                 << "No host of 10.1.2.0/24 could be reached."
+                                 << "No host of 10.1.2.0/24 could be reached." << QUrl() << false;
+        QTest::newRow("empty record") << ""
+                                      << ""
+                                      << ""
+                                      << "" << QUrl() << false;
+    }
+    void rowsSayWhatTheirRecordsHold() {
+        QFETCH(QString, ip);
+        QFETCH(QString, name);
+        QFETCH(QString, msg);
+        QFETCH(QString, text);
+        QFETCH(QUrl, url);
+        QFETCH(bool, device);
+        ResultsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.append({"earlier", "row", ""});
+        model.append({ip.toStdString(), name.toStdString(), msg.toStdString()});
+        const QModelIndex row = model.index(1, 0);
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), text);
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), text);
+        QCOMPARE(row.data(ResultsModel::UrlRole).toUrl(), url);
+        QCOMPARE(row.data(ResultsModel::DeviceRole).toBool(), device);
+        QCOMPARE(row.data(ResultsModel::AddressRole).toString(), ip);
+        QVERIFY(!row.data(Qt::AccessibleDescriptionRole).isValid());
+        QCOMPARE(model.flags(row), Qt::ItemIsEnabled);
+        QVERIFY(!model.index(2, 0).data().isValid());
+    }
+
+    // Cleared rows go at once, with the signals a view follows; clearing an empty model
+    // says nothing.
+    void clearResetsOnce() {
+        ResultsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        int resets = 0;
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        model.clear();
+        QCOMPARE(resets, 0);
+        for (int i = 0; i < 3; ++i) {
+            model.append({{}, {}, std::to_string(i)});
+        }
+        model.clear();
+        QCOMPARE(resets, 1);
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ResultsModelTest)
+#include "resultsmodel_test.moc"

@@ -1,0 +1,363 @@
+// The results list in the real window on the offscreen platform: rows, links, hovering,
+// following the newest row, elided rows and what assistive technology reads.
+#include "discovery/scanner.h"
+#include "tests/support/fakelan.h"
+#include "tests/ui/finderfixture.h"
+#include "tests/ui/urlrecorder.h"
+#include "ui/results/resultsmodel.h"
+#include "ui/results/resultsview.h"
+#include "ui/window/mainwindow.h"
+#include "ui/window/subnetentry.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+
+class ResultsViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    UrlRecorder recorder;
+
+    static bool inView(const FinderFixture& finder, int row) {
+        const ResultsView* list = finder.results();
+        return list->viewport()->rect().contains(list->visualRect(finder.row(row)));
+    }
+
+private slots:
+    void initTestCase() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void init() { recorder.opened.clear(); }
+
+    // The list follows its newest row unless the user works in it: a row with the keyboard
+    // focus, a pointer moving over the rows, or a scroll away from the end holds it, and it
+    // follows again once they leave or scroll back. A pointer that only rests where rows
+    // arrive does not hold it.
+    void followsTheEndUnlessTheUserWorksInIt_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("nobody") << "nobody" << false;
+        QTest::newRow("resting pointer") << "resting pointer" << false;
+        QTest::newRow("keyboard focus on a row") << "focus" << true;
+        QTest::newRow("pointer moving over the rows") << "pointer" << true;
+        QTest::newRow("scrolled up") << "scroll" << true;
+    }
+    void followsTheEndUnlessTheUserWorksInIt() {
+        QFETCH(QString, user);
+        QFETCH(bool, holds);
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        ResultsView* list = finder.results();
+        QWidget* view = list->viewport();
+        const auto addRows = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const int host = finder.model()->rowCount() % 254 + 1;
+                finder.present(ScanResult{"127.0.0." + std::to_string(host), "Norvale Basic", ""});
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto lastInView = [&] { return inView(finder, finder.model()->rowCount() - 1); };
+        if (user == "resting pointer") {
+            QTest::mouseMove(view, view->rect().center()); // before any row is there
+        }
+        addRows(60);
+        QTRY_VERIFY(lastInView());
+        if (user == "focus") {
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            list->setCurrentIndex(finder.row(finder.model()->rowCount() - 1));
+        } else if (user == "pointer") {
+            QTest::mouseMove(view, view->rect().center() + QPoint(0, 1));
+        } else if (user == "scroll") {
+            list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        }
+        const int held = list->verticalScrollBar()->value();
+        addRows(60);
+        QTest::qWait(20);
+        QCOMPARE(lastInView(), !holds);
+        if (!holds) {
+            return;
+        }
+        QCOMPARE(list->verticalScrollBar()->value(), held);
+        if (user == "focus") {
+            QTest::keyClick(list, Qt::Key_Space);
+            QCOMPARE(recorder.opened.size(), 1); // the row the ring is on, still in view
+            finder.window.subnetEntry()->setFocus();
+        } else if (user == "pointer") {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(view, &leave);
+        } else if (user == "scroll") {
+            list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        }
+        QTRY_VERIFY(lastInView());
+        addRows(5);
+        QTRY_VERIFY(lastInView());
+    }
+
+    // A double click on a device's text opens its page once.
+    void doubleClickOpensOnce() {
+        FinderFixture finder(fake::freePort());
+        finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsView* list = finder.results();
+        const QPoint onText = list->textRect(finder.row(0)).center();
+        // What the desktop sends for a double click: press, release, double click, release.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onText);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, onText);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
+    }
+
+    // Rows stay one line: one too wide for the window ends in "…", and its full text is in
+    // its tooltip and its accessible name. The lines a sweep may end with fit the window
+    // as it opens, the macOS advice included.
+    void nothingIsCutOffForGood() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsView* list = finder.results();
+        std::vector<std::string> endLines = discovery::unreachableMessages("192.168.100");
+        endLines.insert(endLines.end(), std::begin(discovery::kLocalNetworkAdvice),
+                        std::end(discovery::kLocalNetworkAdvice));
+        endLines.push_back(discovery::notProbedMessage(
+            "192.168.100", 254, std::make_error_code(std::errc::too_many_files_open)));
+        for (const std::string& line : endLines) {
+            finder.present(ScanResult{{}, {}, line});
+        }
+        QCoreApplication::processEvents();
+        for (int row = 0; row < finder.model()->rowCount(); ++row) {
+            QVERIFY2(!list->isElided(finder.row(row)),
+                     qPrintable(finder.row(row).data().toString()));
+        }
+
+        finder.window.resize(230, finder.window.height());
+        QTRY_VERIFY(list->isElided(finder.row(0)));
+        const QString full = finder.row(0).data().toString();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(0);
+        QCOMPARE(row->text(QAccessible::Name), full);
+        const QRect area = list->visualRect(finder.row(0));
+        QHelpEvent help(QEvent::ToolTip, area.center(),
+                        list->viewport()->mapToGlobal(area.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), full);
+    }
+
+    void emptyMessageMakesAVisibleRow() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        finder.present(ScanResult{});
+        finder.present(ScanResult{{}, {}, "next"});
+        QCOMPARE(finder.rowTexts(), (QStringList{QString(), QStringLiteral("next")}));
+        ResultsView* list = finder.results();
+        const QRect empty = list->visualRect(finder.row(0));
+        QVERIFY(empty.height() >= list->fontMetrics().height());
+        QCOMPARE(list->visualRect(finder.row(1)).top(), empty.bottom() + 1);
+    }
+
+    // Markup in a record is shown as the characters it is made of.
+    void rowsAreNeverRichText() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        finder.present(ScanResult{"10.0.0.1", "<b>bold</b>", ""});
+        finder.present(ScanResult{{}, {}, "<i>x</i>"});
+        QCOMPARE(finder.rowTexts(), (QStringList{QStringLiteral("[+] 10.0.0.1 - <b>bold</b>"),
+                                                 QStringLiteral("<i>x</i>")}));
+        ResultsView* list = finder.results();
+        const QFontMetrics metrics = list->fontMetrics();
+        QCOMPARE(list->textRect(finder.row(0)).width(),
+                 metrics.horizontalAdvance(finder.row(0).data().toString()));
+        QCOMPARE(list->textRect(finder.row(1)).width(),
+                 metrics.horizontalAdvance(QStringLiteral("<i>x</i>")));
+    }
+
+    void newestRowStaysInView() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        const QSize before = finder.window.size();
+        ResultsView* list = finder.results();
+        const auto lastRowInView = [&] {
+            const QRect last = list->visualRect(finder.row(finder.model()->rowCount() - 1));
+            QScrollBar* bar = list->verticalScrollBar();
+            return bar->maximum() > 0 && bar->value() == bar->maximum() &&
+                   list->viewport()->rect().contains(last);
+        };
+        for (int i = 0; i < 300; ++i) {
+            finder.present(
+                ScanResult{"127.0.0." + std::to_string(i % 254 + 1), "Norvale Basic", ""});
+            if (i % 50 == 0) {
+                QTRY_VERIFY(finder.model()->rowCount() < 20 || lastRowInView());
+            }
+        }
+        QTRY_VERIFY(lastRowInView());
+        QCOMPARE(finder.window.size(), before); // rows never grow the window
+    }
+
+    void resizeKeepsWhatTheUserLooksAt() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsView* list = finder.results();
+        for (int i = 0; i < 100; ++i) {
+            finder.present(ScanResult{{}, {}, std::to_string(i)});
+        }
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        bar->triggerAction(QAbstractSlider::SliderToMinimum); // as the user would
+        QCOMPARE(bar->value(), 0);
+        finder.window.resize(finder.window.width() + 40, finder.window.height() + 30);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void fewRowsStayAtTheTop() {
+        FinderFixture finder(fake::freePort());
+        finder.present(ScanResult{{}, {}, "Scanning..."});
+        QCoreApplication::processEvents();
+        QCOMPARE(finder.results()->verticalScrollBar()->value(), 0);
+    }
+
+    void linkReactsOnlyToItsText_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void linkReactsOnlyToItsText() {
+        QFETCH(Qt::LayoutDirection, direction);
+        FinderFixture finder(fake::freePort());
+        finder.window.setLayoutDirection(direction);
+        ResultsView* list = finder.results();
+        finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        QWidget* view = list->viewport();
+        const QRect text = list->textRect(finder.row(0));
+        const QPoint onText = text.center();
+        const QPoint beside(direction == Qt::LeftToRight ? text.right() + 40 : text.left() - 40,
+                            onText.y());
+        QVERIFY(view->rect().contains(beside));
+        QCOMPARE(list->visualRect(finder.row(0)).contains(beside), true);
+
+        // The text is drawn exactly where the link reacts.
+        const QImage shot = view->grab().toImage();
+        const QColor background = shot.pixelColor(beside);
+        const auto inkIn = [&](const QRect& area) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    if (shot.pixelColor(x, y) != background) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(inkIn(text));
+        const QRect row = list->visualRect(finder.row(0));
+        const QRect besideText = direction == Qt::LeftToRight
+                                     ? QRect(QPoint(text.right() + 3, row.top()), row.bottomRight())
+                                     : QRect(row.topLeft(), QPoint(text.left() - 3, row.bottom()));
+        QVERIFY(!inkIn(besideText));
+
+        QTest::mouseMove(view, onText);
+        QTRY_COMPARE(view->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(view, beside);
+        QTRY_VERIFY(view->cursor().shape() != Qt::PointingHandCursor);
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, beside);
+        QTest::mouseClick(view, Qt::RightButton, {}, onText);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Enter);
+        QVERIFY(recorder.opened.isEmpty());
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
+        QTest::mouseClick(view, Qt::LeftButton, {}, onText);
+        QCOMPARE(recorder.opened.size(), 2);
+    }
+
+    void hoverUnderlinesTheText() {
+        FinderFixture finder(fake::freePort());
+        ResultsView* list = finder.results();
+        finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        const QRect text = list->textRect(finder.row(0));
+        const auto rowImage = [&] { return list->viewport()->grab(text.adjusted(0, 0, 0, 2)); };
+        const QImage plain = rowImage().toImage();
+        QTest::mouseMove(list->viewport(), text.center());
+        QTRY_VERIFY(rowImage().toImage() != plain);
+        // Beside the text, on the same row: no underline.
+        QTest::mouseMove(list->viewport(), text.bottomRight() + QPoint(30, 0));
+        QTRY_COMPARE(rowImage().toImage(), plain);
+    }
+
+    // To assistive technology a device row is a link named by its text, whose one action
+    // opens its page; a message row is static text with no action.
+    void assistiveTechnologyReadsAndOpensRows() {
+        FinderFixture finder(fake::freePort());
+        ResultsView* list = finder.results();
+        finder.present(ScanResult{{}, {}, "Scanning..."});
+        finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::List);
+        QCOMPARE(view->childCount(), 2);
+        QAccessibleInterface* message = view->child(0);
+        QAccessibleInterface* device = view->child(1);
+        QCOMPARE(message->role(), QAccessible::StaticText);
+        QCOMPARE(message->text(QAccessible::Name), QStringLiteral("Scanning..."));
+        QVERIFY(!message->actionInterface());
+        QCOMPARE(device->role(), QAccessible::Link);
+        QVERIFY(device->state().linked);
+        QCOMPARE(device->text(QAccessible::Name), QStringLiteral("[+] 127.0.0.23 - Norvale Basic"));
+        QCOMPARE(device->parent(), view);
+        QCOMPARE(view->indexOfChild(device), 1);
+        QVERIFY(device->actionInterface());
+        const QString press = QAccessibleActionInterface::pressAction();
+        QCOMPARE(device->actionInterface()->actionNames(), QStringList{press});
+        device->actionInterface()->doAction(press);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
+        device->actionInterface()->doAction(press);
+        QCOMPARE(recorder.opened.size(), 2);
+
+        // Keyboard focus on the row: the list reports it as its focused child.
+        list->setFocus();
+        list->setCurrentIndex(finder.row(1));
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(view->focusChild(), device);
+        QVERIFY(device->state().focused);
+
+        // Cleared: no interface of a row that is gone can be had any more.
+        const QAccessible::Id id = QAccessible::uniqueId(device);
+        finder.model()->clear();
+        QCOMPARE(view->childCount(), 0);
+        QVERIFY(!QAccessible::accessibleInterface(id));
+        QVERIFY(!view->child(0));
+    }
+
+    // The Copy shortcut on a device row puts its address on the clipboard.
+    void copyPutsTheAddressOnTheClipboard() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        ResultsView* list = finder.results();
+        finder.present(ScanResult{{}, {}, "Scanning..."});
+        finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(finder.row(0));
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        list->setCurrentIndex(finder.row(1));
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("127.0.0.23"));
+        QVERIFY(recorder.opened.isEmpty());
+    }
+};
+
+QTEST_MAIN(ResultsViewTest)
+#include "resultsview_test.moc"

@@ -1,0 +1,21 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>ScanAnnouncements</name>
+    <message numerus="yes">
+        <source>Found %n more device(s).</source>
+        <translation>
+            <numerusform>Found %n more device.</numerusform>
+            <numerusform>Found %n more devices.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Scan complete. %n device(s) found.</source>
+        <translation>
+            <numerusform>Scan complete. %n device found.</numerusform>
+            <numerusform>Scan complete. %n devices found.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,45 @@
+// A scan's results as the window keeps them: the rows it lists and what is said of them to
+// assistive technology. Records reach it from the presenter, on the GUI thread.
+#pragma once
+
+#include "main/scanresult.h"
+
+#include <QObject>
+#include <string>
+#include <unordered_set>
+
+class QWidget;
+
+class ResultsModel;
+class ScanAnnouncements;
+class Speech;
+
+class ResultsFeed : public QObject {
+    Q_OBJECT
+
+public:
+    // speech: where announcements go; window: a widget of the window whose scans these
+    // are. Both outlive the feed.
+    ResultsFeed(Speech& speech, QWidget* window, QObject* parent);
+
+    ResultsModel* model() const { return rows; }
+
+    // A new scan of subnet: every row goes, "Scanning..." is shown, and screen readers are
+    // told.
+    void startScan(const QString& subnet);
+    // Appends the record's row and tells screen readers what it means.
+    void present(const ScanResult& record);
+    // A press that started nothing: the rows stay, screen readers hear why.
+    void refusePress(const QString& why);
+
+signals:
+    // A scan ended while the window was not active: the desktop should show the user.
+    void attentionRequested();
+
+private:
+    ResultsModel* rows;
+    ScanAnnouncements* announcements;
+    // Devices listed since the last press: with sweeps side by side one device may come
+    // more than once, and is told once.
+    std::unordered_set<std::string> devicesListed;
+};
