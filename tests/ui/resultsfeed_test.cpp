@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <atomic>
 
 namespace {
 
@@ -72,6 +73,52 @@ private slots:
             }
         }
         QCOMPARE(told, QSet<int>(devices.begin(), devices.end()).size());
+    }
+
+    // The end counts the devices of the prefix just scanned: rows an earlier press's sweep
+    // still delivers are shown, but neither told nor counted.
+    void theEndCountsTheNewestPrefixOnly() {
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.startScan(QStringLiteral("127.0.0"));
+        feed.present(device(5));
+        feed.startScan(QStringLiteral("127.0.1"));
+        const qsizetype sinceThePress = speech.said.size();
+        feed.present(device(6)); // the earlier sweep, still delivering
+        feed.present({"127.0.1.250", "Kestrin Sensor", ""});
+        feed.present({"127.0.10.3", "Kestrin Sensor", ""}); // not 127.0.1's
+        feed.present(kCompletion);                          // the earlier sweep's
+        feed.present(kCompletion);
+        QCOMPARE(rowTexts(feed.model()).size(), 6);
+        QCOMPARE(speech.said.last(), QStringLiteral("Scan complete. 1 device found."));
+        QCOMPARE(speech.said.mid(sinceThePress).filter(QStringLiteral("Found")),
+                 QStringList{QStringLiteral("Found Kestrin Sensor at 127.0.1.250.")});
+    }
+
+    // While its sweep runs, the "Scanning..." row shows how many addresses it has probed;
+    // the progress goes with that sweep's completion, not with an earlier sweep's.
+    void theScanningRowShowsProgressUntilItsSweepEnds() {
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        std::atomic<int> probed{0};
+        feed.startScan(QStringLiteral("127.0.0"), [&probed] { return probed.load(); });
+        const QModelIndex scanning = feed.model()->index(0, 0);
+        QCOMPARE(scanning.data().toString(), QStringLiteral("Scanning..."));
+        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 0.0);
+        probed = 127;
+        QTRY_COMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 0.5);
+        QCOMPARE(scanning.data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("127 of 254 addresses probed"));
+        feed.present(kCompletion); // an earlier sweep's: this one has not probed everything
+        QVERIFY(scanning.data(ResultsModel::ProgressRole).isValid());
+        probed = 254;
+        feed.present(kCompletion);
+        QVERIFY(!scanning.data(ResultsModel::ProgressRole).isValid());
+        QTest::qWait(250);
+        QVERIFY(!scanning.data(ResultsModel::ProgressRole).isValid());   // stays off
+        QVERIFY(speech.said.filter(QStringLiteral("probed")).isEmpty()); // nothing spoken
     }
 
     // With sweeps side by side, only the last one to end tells the end; a new press drops

@@ -73,6 +73,37 @@ private slots:
         QVERIFY(!model.index(2, 0).data().isValid());
     }
 
+    // The row that says a sweep is scanning shows how far it has come, to the eye as a
+    // fraction and to assistive technology as its description; one row at a time.
+    void progressIsOnOneRowAtATime() {
+        ResultsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.append({{}, {}, "Scanning..."});
+        model.append({{}, {}, "other"});
+        QList<QModelIndex> changed;
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex& from, const QModelIndex&) { changed.append(from); });
+        const QModelIndex scanning = model.index(0, 0);
+        QVERIFY(!scanning.data(ResultsModel::ProgressRole).isValid());
+        model.setProgress(0, 120);
+        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 120.0 / 254);
+        QCOMPARE(scanning.data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("120 of 254 addresses probed"));
+        QCOMPARE(scanning.data().toString(), QStringLiteral("Scanning..."));
+        QVERIFY(!model.index(1, 0).data(ResultsModel::ProgressRole).isValid());
+        QCOMPARE(changed, QList<QModelIndex>{scanning});
+        model.setProgress(0, 254);
+        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 1.0);
+        model.setProgress(0, -1);
+        QVERIFY(!scanning.data(ResultsModel::ProgressRole).isValid());
+        QVERIFY(!scanning.data(Qt::AccessibleDescriptionRole).isValid());
+        model.setProgress(0, 10);
+        model.clear();
+        model.append({{}, {}, "Scanning..."});
+        QVERIFY(!model.index(0, 0).data(ResultsModel::ProgressRole).isValid());
+    }
+
     // Cleared rows go at once, with the signals a view follows; clearing an empty model
     // says nothing.
     void clearResetsOnce() {

@@ -10,12 +10,15 @@
 #include "ui/window/subnetentry.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <atomic>
 
 class ResultsViewTest : public QObject {
     Q_OBJECT
@@ -98,6 +101,75 @@ private slots:
         QTRY_VERIFY(lastInView());
         addRows(5);
         QTRY_VERIFY(lastInView());
+    }
+
+    // Typing the start of an address in the list moves to the first device it begins,
+    // whatever the order the rows came in.
+    void typingAnAddressFindsItsRow_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("row");
+        QTest::newRow("last octet's start") << "127.0.0.2" << 2;
+        QTest::newRow("whole address") << "127.0.0.23" << 3;
+        QTest::newRow("one digit more") << "127.0.0.200" << 4;
+        QTest::newRow("no such device") << "127.0.0.9" << 1;
+    }
+    void typingAnAddressFindsItsRow() {
+        QFETCH(QString, typed);
+        QFETCH(int, row);
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        finder.present(ScanResult{{}, {}, "Scanning..."});
+        for (const char* address : {"127.0.0.7", "127.0.0.2", "127.0.0.23", "127.0.0.200"}) {
+            finder.present(ScanResult{address, "Norvale Basic", ""});
+        }
+        ResultsView* list = finder.results();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClicks(list, typed);
+        QCOMPARE(list->currentIndex().row(), row);
+    }
+
+    // An empty list is no stop for Tab; once it has rows, it is.
+    void anEmptyListIsNoTabStop() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        QCOMPARE(finder.results()->focusPolicy(), Qt::NoFocus);
+        finder.window.scanButton()->setFocus();
+        QTest::keyClick(finder.window.scanButton(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != finder.results());
+        finder.present(ScanResult{{}, {}, "Scanning..."});
+        QCOMPARE(finder.results()->focusPolicy(), Qt::StrongFocus);
+    }
+
+    // The "Scanning..." row draws its sweep's progress as a bar under its text, in the
+    // highlight colour, as wide as the share of addresses probed.
+    void progressIsABarUnderTheText() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        std::atomic<int> probed{0};
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&probed] { return probed.load(); });
+        ResultsView* list = finder.results();
+        const QRect row = list->visualRect(finder.row(0));
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        const auto barWidth = [&] {
+            const QImage shot = list->viewport()->grab(row).toImage();
+            int width = 0;
+            for (int x = 0; x < shot.width(); ++x) {
+                width += shot.pixelColor(x, shot.height() - 2) == highlight ? 1 : 0;
+            }
+            return width;
+        };
+        QCOMPARE(barWidth(), 0);
+        probed = 127;
+        QTRY_VERIFY(barWidth() > 0);
+        const int half = barWidth();
+        probed = 254;
+        QTRY_VERIFY(barWidth() > half + half / 2);
+        finder.present(ScanResult{{}, {}, kScanComplete});
+        QTRY_COMPARE(barWidth(), 0);
+        QCOMPARE(finder.row(0).data().toString(), QStringLiteral("Scanning..."));
     }
 
     // A double click on a device's text opens its page once.

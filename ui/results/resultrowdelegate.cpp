@@ -13,6 +13,7 @@ namespace {
 constexpr int kSideMargin = 6;
 constexpr int kVerticalPadding = 3;
 constexpr int kFocusGap = 2;
+constexpr int kProgressHeight = 2;
 
 } // namespace
 
@@ -58,6 +59,18 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               ? QFontMetrics(font).elidedText(text, Qt::ElideRight, where.width())
                               : text;
     painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const QVariant progress = index.data(ResultsModel::ProgressRole);
+    if (progress.isValid()) {
+        // A thin bar under the text: the track in a muted colour, the part done in the
+        // highlight colour, growing from the leading edge.
+        const QRect track(option.rect.left() + kSideMargin, option.rect.bottom() - kProgressHeight,
+                          option.rect.width() - 2 * kSideMargin, kProgressHeight);
+        const QRect done = QStyle::alignedRect(
+            option.direction, Qt::AlignLeading | Qt::AlignVCenter,
+            QSize(static_cast<int>(track.width() * progress.toDouble()), kProgressHeight), track);
+        painter->fillRect(track, option.palette.color(QPalette::Mid));
+        painter->fillRect(done, option.palette.color(QPalette::Highlight));
+    }
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         // The ring takes the colour of the window's own text, which any usable palette,
         // light or dark, sets well apart from the background.

@@ -1,5 +1,6 @@
 // Draws one row of the results list: a message in the text colour, or a device link in the
-// link colour, underlined while the pointer is over it, with a focus ring around its text.
+// link colour, underlined while the pointer is over it, with a focus ring around its text;
+// a row with a progress value has a thin bar under its text.
 // It knows only the index and the option the view hands it.
 #pragma once
 

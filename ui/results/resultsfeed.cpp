@@ -4,31 +4,64 @@
 #include "ui/results/resultsmodel.h"
 #include "ui/results/scanannouncements.h"
 
+namespace {
+
+// How often the "Scanning..." row learns how far its sweep has come.
+constexpr int kProgressIntervalMs = 100;
+
+} // namespace
+
 ResultsFeed::ResultsFeed(Speech& speech, QWidget* window, QObject* parent)
     : QObject(parent), rows(new ResultsModel(this)),
       announcements(new ScanAnnouncements(speech, window, this)) {
+    progressTimer.setInterval(kProgressIntervalMs);
+    connect(&progressTimer, &QTimer::timeout, this, &ResultsFeed::showProgress);
     connect(announcements, &ScanAnnouncements::attentionRequested, this,
             &ResultsFeed::attentionRequested);
 }
 
-void ResultsFeed::startScan(const QString& subnet) {
+void ResultsFeed::startScan(const QString& subnet, ProbedCount probed) {
     rows->clear();
     devicesListed.clear();
+    subnetScanned = subnet;
     rows->append(ScanResult{{}, {}, tr("Scanning...").toStdString()});
+    probedSoFar = std::move(probed);
+    progressTimer.stop();
+    if (probedSoFar) {
+        showProgress();
+        progressTimer.start();
+    }
     announcements->scanStarted(subnet);
+}
+
+// The row a press shows first is the "Scanning..." row of its sweep: a press clears the
+// list, so only the newest sweep's progress is ever on screen.
+void ResultsFeed::showProgress() {
+    rows->setProgress(0, probedSoFar());
 }
 
 void ResultsFeed::present(const ScanResult& record) {
     rows->append(record);
     switch (kindOf(record)) {
     case RecordKind::Device:
-        if (devicesListed.insert(record.IP).second) {
+        // Rows of an earlier press's sweep are shown as they come, but neither told nor
+        // counted for the newest one.
+        if (QString::fromStdString(record.IP).startsWith(subnetScanned + QLatin1Char('.')) &&
+            devicesListed.insert(record.IP).second) {
             announcements->deviceFound(QString::fromStdString(record.Name),
                                        QString::fromStdString(record.IP));
         }
         break;
     case RecordKind::Completion:
-        // With sweeps side by side, every device listed since the last press, each once.
+        // The newest sweep sends its completion only once it has probed every address:
+        // the first completion after that is its own, and its progress is done.
+        if (probedSoFar && probedSoFar() >= ResultsModel::kAddressesPerSweep) {
+            progressTimer.stop();
+            probedSoFar = {};
+            rows->setProgress(0, -1);
+        }
+        // With sweeps side by side, every device of the prefix listed since the last
+        // press, each once.
         announcements->scanCompleted(static_cast<int>(devicesListed.size()));
         break;
     case RecordKind::Message:

@@ -5,6 +5,8 @@
 #include "main/scanresult.h"
 
 #include <QObject>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -24,9 +26,13 @@ public:
 
     ResultsModel* model() const { return rows; }
 
+    // Reads how many addresses a running sweep has probed so far; any thread may count.
+    using ProbedCount = std::function<int()>;
+
     // A new scan of subnet: every row goes, "Scanning..." is shown, and screen readers are
-    // told.
-    void startScan(const QString& subnet);
+    // told. With probedSoFar, the "Scanning..." row shows how far the sweep has come until
+    // it ends.
+    void startScan(const QString& subnet, ProbedCount probedSoFar = {});
     // Appends the record's row and tells screen readers what it means.
     void present(const ScanResult& record);
     // A press that started nothing: the rows stay, screen readers hear why.
@@ -37,9 +43,14 @@ signals:
     void attentionRequested();
 
 private:
+    void showProgress();
+
     ResultsModel* rows;
     ScanAnnouncements* announcements;
-    // Devices listed since the last press: with sweeps side by side one device may come
-    // more than once, and is told once.
+    QString subnetScanned; // the newest press's prefix
+    ProbedCount probedSoFar;
+    QTimer progressTimer;
+    // Devices of the newest press's prefix listed since it: with sweeps side by side one
+    // device may come more than once, and is told once.
     std::unordered_set<std::string> devicesListed;
 };

@@ -2,6 +2,8 @@
 #include "resultsmodel.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,7 +49,19 @@ void ResultsModel::clear() {
     beginResetModel();
     rows.clear();
     rows.shrink_to_fit();
+    progressRow = -1;
     endResetModel();
+}
+
+void ResultsModel::setProgress(int row, int addressesProbed) {
+    const int before = std::exchange(progressRow, addressesProbed < 0 ? -1 : row);
+    probed = std::clamp(addressesProbed, 0, kAddressesPerSweep);
+    for (const int changed : {before, progressRow}) {
+        if (changed >= 0 && changed < rowCount()) {
+            emit dataChanged(index(changed), index(changed),
+                             {ProgressRole, Qt::AccessibleDescriptionRole});
+        }
+    }
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
@@ -69,6 +83,16 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return deviceUrl(record);
     case AddressRole:
         return QString::fromStdString(record.IP);
+    case ProgressRole:
+        if (index.row() == progressRow) {
+            return static_cast<double>(probed) / kAddressesPerSweep;
+        }
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        if (index.row() == progressRow) {
+            return tr("%1 of %2 addresses probed").arg(probed).arg(kAddressesPerSweep);
+        }
+        return {};
     default:
         return {};
     }

@@ -18,12 +18,21 @@ public:
         DeviceRole,
         // The device's address ("192.168.1.23"); empty for a message row.
         AddressRole,
+        // How far a running sweep has come, from 0 to 1, on the row that says it is
+        // scanning; no value on every other row.
+        ProgressRole,
     };
+
+    // Addresses one sweep probes: .1 to .254.
+    static constexpr int kAddressesPerSweep = 254;
 
     explicit ResultsModel(QObject* parent = nullptr);
 
     void append(ScanResult record);
     void clear();
+    // Shows on row how many of its sweep's addresses have been probed; a negative count
+    // takes the progress off the row.
+    void setProgress(int row, int addressesProbed);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -31,4 +40,6 @@ public:
 
 private:
     std::vector<ScanResult> rows;
+    int progressRow = -1;
+    int probed = 0;
 };

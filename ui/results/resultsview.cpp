@@ -8,6 +8,7 @@
 #include "ui/results/resultsmodel.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHoverEvent>
@@ -44,7 +45,7 @@ ResultsView::ResultsView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_Hover);
     // Rows sit on the window's own background, like labels, not on an entry's.
     viewport()->setBackgroundRole(QPalette::Window);
-    setFocusPolicy(Qt::StrongFocus);
+    updateTabStop();
     // Only what the user does with the scroll bar (wheel, drag, arrows) moves the list away
     // from its newest row or back to it; rows arriving do not.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
@@ -57,13 +58,36 @@ ResultsView::ResultsView(QWidget* parent)
 void ResultsView::reset() {
     pressed = QPersistentModelIndex();
     scrolledAway = false;
+    pointerAiming = false;
     viewport()->unsetCursor();
     QListView::reset();
     verticalScrollBar()->setValue(0);
+    updateTabStop();
+}
+
+// An empty list is no stop for Tab: there is nothing in it to show focus on.
+void ResultsView::updateTabStop() {
+    const bool rowsToFocus = model() != nullptr && model()->rowCount() > 0;
+    setFocusPolicy(rowsToFocus ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ResultsView::keyboardSearch(const QString& search) {
+    const bool continues =
+        lastTyped.isValid() && lastTyped.elapsed() < QApplication::keyboardInputInterval();
+    lastTyped.start();
+    typed = continues ? typed + search : search;
+    for (int row = 0; model() != nullptr && row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        if (index.data(ResultsModel::AddressRole).toString().startsWith(typed)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void ResultsView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QListView::rowsInserted(parent, start, end);
+    updateTabStop();
     if (QAccessible::isActive()) {
         for (int row = start; row <= end; ++row) {
             QAccessibleEvent created(this, QAccessible::ObjectCreated);

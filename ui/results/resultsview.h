@@ -1,6 +1,7 @@
 // The results list on screen: one row per record, device rows acting as links to their pages.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListView>
 
 class ResultRowDelegate;
@@ -25,6 +26,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Typing digits and dots moves to the first device whose address starts with them.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     // The user opened a device row: its page should be shown.
@@ -49,6 +52,7 @@ private:
     QModelIndex deviceTextAt(const QPoint& pos) const;
     void showFullTextOf(const QModelIndex& index);
     void followEndSoon();
+    void updateTabStop();
     bool userIsWorkingInList() const;
 
     ResultRowDelegate* delegate;
@@ -59,5 +63,6 @@ private:
     // Set when the pointer moves over the rows, cleared when it leaves them: a pointer
     // that only rests where the rows scroll by does not hold the list.
     bool pointerAiming = false;
-    bool scrollingToEnd = false;
+    QString typed; // what keyboard search has gathered so far
+    QElapsedTimer lastTyped;
 };
