@@ -2,6 +2,7 @@
 #include "infopanel.h"
 
 #include "ui/common/accessiblefactory.h"
+#include "ui/common/leadingedge.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -195,7 +196,7 @@ InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    LeadingEdge::apply(titleLabel, Qt::AlignTop);
 
     messageLabel->setObjectName(QStringLiteral("infoMessage"));
     messageLabel->setTextFormat(Qt::PlainText);
