@@ -85,7 +85,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
 void MainWindow::onScanTapped() {
     // A press takes focus from the entry, so an invalid prefix shows its error border now.
     scanBtn->setFocus(Qt::OtherFocusReason);
-    if (entry->validate()) {
+    if (!entry->validate()) {
         // Nothing changes on screen; a screen reader hears what the entry wants.
         results->announcements()->invalidPrefix();
         return;
