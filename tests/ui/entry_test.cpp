@@ -358,6 +358,7 @@ private slots:
         QTRY_VERIFY(entry->hasFocus());
         QTest::keyClicks(entry, QStringLiteral("192.168.50"));
         openList(entry);
+        QSignalSpy spoken(entry, &SubnetEntry::announce);
         QAbstractItemView* popup = entry->prefixCompleter()->popup();
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Down);
@@ -366,6 +367,8 @@ private slots:
         QTRY_VERIFY(!popup->isVisible());
         QTRY_COMPARE(entry->text(), QStringLiteral("192.168.50"));
         QCOMPARE(entry->cursorPosition(), entry->text().size());
+        QTRY_COMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.at(0).at(0).toString(), QStringLiteral("192.168.50"));
     }
 
     // Opening the list says how many networks it offers; a choice says the chosen prefix;

@@ -192,6 +192,9 @@ void SubnetEntry::popupHidden() {
     }
     if (text() != typed) {
         setText(typed);
+        if (!typed.isEmpty()) {
+            emit announce(typed); // what the entry holds again
+        }
     }
 }
 

@@ -46,7 +46,8 @@ public:
     QCompleter* prefixCompleter() const { return completions; }
 
 signals:
-    // A short text for screen readers to speak (the offers' count, the chosen prefix).
+    // A short text for screen readers to speak: the offers' count when the list opens, the
+    // chosen prefix, or the typed text given back when the list closes unchosen.
     void announce(const QString& text);
 
 protected:
