@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <bit>
 #include <ifaddrs.h>
 #include <memory>
 #include <net/if.h>
@@ -20,6 +21,8 @@ constexpr const char* kRouteProbeAddress = "8.8.8.8";
 constexpr std::uint16_t kRouteProbePort = 80;
 constexpr std::uint32_t kLinkLocalNetwork = 0xA9FE0000; // 169.254.0.0
 constexpr std::uint32_t kSixteenBitMask = 0xFFFF0000;
+constexpr int kPrefixBits = 24;       // what the program scans: a /24
+constexpr int kWholeAddressBits = 32; // an address listed without a netmask: itself alone
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -75,9 +78,17 @@ std::vector<InterfaceAddress> listInterfaceAddresses() {
             continue;
         }
         const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        addresses.push_back({entry->ifa_name != nullptr ? entry->ifa_name : "",
-                             ntohl(ipv4->sin_addr.s_addr), (entry->ifa_flags & IFF_UP) != 0,
-                             (entry->ifa_flags & IFF_LOOPBACK) != 0});
+        const auto* mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask);
+        InterfaceAddress found;
+        found.interface = entry->ifa_name != nullptr ? entry->ifa_name : "";
+        found.address = ntohl(ipv4->sin_addr.s_addr);
+        found.up = (entry->ifa_flags & IFF_UP) != 0;
+        found.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
+        found.running = (entry->ifa_flags & IFF_RUNNING) != 0;
+        found.prefixLength = mask != nullptr && mask->sin_family == AF_INET
+                                 ? std::popcount(ntohl(mask->sin_addr.s_addr))
+                                 : kWholeAddressBits;
+        addresses.push_back(std::move(found));
     }
     return addresses;
 }
@@ -85,15 +96,24 @@ std::vector<InterfaceAddress> listInterfaceAddresses() {
 std::vector<LocalPrefix> localPrefixes(const std::vector<InterfaceAddress>& addresses) {
     std::vector<LocalPrefix> prefixes;
     for (const InterfaceAddress& entry : addresses) {
-        if (!entry.up || entry.loopback || (entry.address & kSixteenBitMask) == kLinkLocalNetwork) {
+        if (!entry.up || !entry.running || entry.loopback ||
+            (entry.address & kSixteenBitMask) == kLinkLocalNetwork) {
             continue;
         }
-        LocalPrefix found{std::to_string(entry.address >> 24) + "." +
-                              std::to_string((entry.address >> 16) & 0xFF) + "." +
-                              std::to_string((entry.address >> 8) & 0xFF),
-                          entry.interface};
-        if (std::find(prefixes.begin(), prefixes.end(), found) == prefixes.end()) {
-            prefixes.push_back(std::move(found));
+        const std::string prefix = std::to_string(entry.address >> 24) + "." +
+                                   std::to_string((entry.address >> 16) & 0xFF) + "." +
+                                   std::to_string((entry.address >> 8) & 0xFF);
+        const bool partial = entry.prefixLength > kPrefixBits;
+        auto same = std::find_if(prefixes.begin(), prefixes.end(),
+                                 [&prefix](const LocalPrefix& p) { return p.prefix == prefix; });
+        if (same == prefixes.end()) {
+            prefixes.push_back({prefix, {entry.interface}, partial});
+            continue;
+        }
+        same->partial = same->partial && partial;
+        if (std::find(same->interfaces.begin(), same->interfaces.end(), entry.interface) ==
+            same->interfaces.end()) {
+            same->interfaces.push_back(entry.interface);
         }
     }
     return prefixes;

@@ -18,22 +18,28 @@ std::string getDefaultSubnet();
 struct InterfaceAddress {
     std::string interface;     // its name: "en0", "wlan0", "utun3"
     std::uint32_t address = 0; // in host byte order
-    bool up = false;
+    bool up = false;           // IFF_UP: switched on
     bool loopback = false;
+    bool running = false;  // IFF_RUNNING: it has a carrier (a cable, an association)
+    int prefixLength = 24; // the netmask's length: 24 for 255.255.255.0
 };
 
-// A /24 prefix of the machine's own, with the interface it is on.
+// A /24 prefix of the machine's own, with every interface it is on.
 struct LocalPrefix {
     std::string prefix; // "192.168.1"
-    std::string interface;
+    std::vector<std::string> interfaces;
+    // Every one of those interfaces holds only part of the /24 (netmask /25 to /32): most
+    // of its addresses are elsewhere, reached through the default route.
+    bool partial = false;
     bool operator==(const LocalPrefix&) const = default;
 };
 
 // The IPv4 addresses of the machine's interfaces (getifaddrs; nothing is sent).
 std::vector<InterfaceAddress> listInterfaceAddresses();
 
-// The /24 prefix of each address that is up, not loopback and not link-local
-// (169.254/16), in the order listed, each prefix of an interface once.
+// The /24 prefix of each address whose interface is up and running, not loopback and not
+// link-local (169.254/16): one entry per prefix, in the order first listed, naming each
+// interface that has it once; marked partial when none of them holds the whole /24.
 std::vector<LocalPrefix> localPrefixes(const std::vector<InterfaceAddress>& addresses);
 
 } // namespace discovery

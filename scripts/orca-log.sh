@@ -2,9 +2,11 @@
 # Runs the program under the Orca screen reader on a virtual display, in a private network
 # where 127 devices answer, presses Scan five times 0.3 s apart, and prints what Orca spoke
 # (from its debug log); with "panel", opens the About panel instead of scanning; with
-# "keyboard", scans once and moves the keyboard onto the list's rows. Needs root for the
-# private network.
-#   scripts/orca-log.sh [scan|panel|keyboard] [debug-log-file]
+# "keyboard", scans once and moves the keyboard onto the list's rows; with "entry", presses
+# real keys in the prefix entry (Home, End, Ctrl+Left/Right) and in its list of offers
+# (Down, arrows, Return, Escape) in a network of two interfaces. Needs root for the
+# private network, and xdotool for "entry".
+#   scripts/orca-log.sh [scan|panel|keyboard|entry] [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NF_WITH_SCREEN_READER=1 scripts/install-deps.sh

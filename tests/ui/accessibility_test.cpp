@@ -7,6 +7,7 @@
 #include "ui/results/announcer.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/startup/translations.h"
+#include "ui/window/subnetentry.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -148,6 +149,54 @@ private slots:
                                     QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|Press"),
                                     QStringLiteral("label|Scan complete.|")}));
         QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // The entry's text read over AT-SPI by another process as a screen reader reads it at
+    // the caret: the character, word and line at the start, the last character and the
+    // end, each answered within a second (a bridge that loops never answers) and right.
+    void entryTextAnswersOverTheBus_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("answers"); // offset|boundary|text|start|end
+        QTest::newRow("a prefix") << "10.77.1"
+                                  << QStringList{
+                                         "0|char|1|0|1", "0|word|10|0|2", "0|line|10.77.1|0|7",
+                                         "6|char|1|6|7", "6|word|1|6|7",  "6|line|10.77.1|0|7",
+                                         "7|char||7|7",  "7|word|1|6|7",  "7|line|10.77.1|0|7"};
+        QTest::newRow("one character")
+            << "1" << QStringList{"0|char|1|0|1", "0|word|1|0|1", "0|line|1|0|1",
+                                  "1|char||1|1",  "1|word|1|0|1", "1|line|1|0|1"};
+        QTest::newRow("empty") << "" << QStringList{"0|char||0|0", "0|word||0|0", "0|line||0|0"};
+    }
+    void entryTextAnswersOverTheBus() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, answers);
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setText(text);
+        entry->setFocus();
+        entry->end(false);
+        QProcess reader;
+        reader.start(QStringLiteral(ATSPI_TEXT),
+                     {QString::number(QCoreApplication::applicationPid())});
+        // The window answers the reader's questions from its event loop: keep it running.
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 30000);
+        QStringList lines =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.first() == QStringLiteral("text:") + text,
+                 qPrintable(lines.join(u'\n')));
+        lines.removeFirst();
+        QStringList got;
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(u'|');
+            QVERIFY2(fields.size() == 6, qPrintable(line)); // "timeout" has three
+            QVERIFY2(fields[5].toInt() < 1000, qPrintable(line));
+            got << fields.mid(0, 5).join(u'|');
+        }
+        QCOMPARE(got, answers);
     }
 
     // Many presses in quick succession: speech keeps up. What earlier presses still had

@@ -233,6 +233,78 @@ private slots:
         QVERIFY(!panel->okButton()->visibleRegion().isEmpty());
     }
 
+    // In a window too small for the message, the keys that scroll text scroll it while the
+    // keyboard is on OK, the panel's one stop.
+    void messageScrollsFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("where"); // top, down, bottom
+        QTest::newRow("Down") << int(Qt::Key_Down) << "down";
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << "down";
+        QTest::newRow("End") << int(Qt::Key_End) << "bottom";
+        QTest::newRow("Up from the bottom") << int(Qt::Key_Up) << "up";
+        QTest::newRow("Page Up from the bottom") << int(Qt::Key_PageUp) << "up";
+        QTest::newRow("Home from the bottom") << int(Qt::Key_Home) << "top";
+    }
+    void messageScrollsFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(QString, where);
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        finder.window.resize(260, 200);
+        helpAction(finder.window, "instructionsAction")->trigger();
+        InfoPanel* panel = openPanels(finder.window).value(0);
+        QVERIFY(panel);
+        QScrollBar* bar = panel->findChild<QScrollArea*>(QStringLiteral("infoMessageScroll"))
+                              ->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(QApplication::focusWidget(), panel->okButton());
+        const bool fromBottom = where == QLatin1String("up") || where == QLatin1String("top");
+        if (fromBottom) {
+            bar->setValue(bar->maximum());
+        }
+        const int before = bar->value();
+        QTest::keyClick(panel->okButton(), static_cast<Qt::Key>(key));
+        if (where == QLatin1String("down")) {
+            QVERIFY(bar->value() > before);
+        } else if (where == QLatin1String("bottom")) {
+            QCOMPARE(bar->value(), bar->maximum());
+        } else if (where == QLatin1String("up")) {
+            QVERIFY(bar->value() < before);
+        } else {
+            QCOMPARE(bar->value(), 0);
+        }
+        QCOMPARE(QApplication::focusWidget(), panel->okButton());
+        QCOMPARE(openPanels(finder.window).size(), 1); // scrolling closes nothing
+    }
+
+    // Alt+H opens the menu and Escape closes it: the keyboard goes back where it was in the
+    // window's content, not to a menu bar that shows no focus.
+    void escapeFromTheMenuGivesTheKeyboardBack_data() {
+        QTest::addColumn<QString>("focused"); // objectName of what has the keyboard first
+        QTest::newRow("from the entry") << "subnetEntry";
+        QTest::newRow("from the scan button") << "scanBtn";
+    }
+    void escapeFromTheMenuGivesTheKeyboardBack() {
+        QFETCH(QString, focused);
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        if (finder.window.menuBar()->isNativeMenuBar()) {
+            QSKIP("a native menu bar never takes the keyboard");
+        }
+        auto* start = finder.window.findChild<QWidget*>(focused);
+        QVERIFY(start);
+        start->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        // The window's own focus: on the offscreen platform the closed menu keeps the
+        // application's activation, which a desktop hands back to the window.
+        QTRY_COMPARE(finder.window.focusWidget(), start);
+        QVERIFY(finder.window.focusWidget() != finder.window.menuBar());
+    }
+
     // While a panel is open, assistive technology finds nothing behind it: the window's
     // content holds only the panels, and no row of the list is focused. All comes back
     // when the last panel closes.

@@ -78,13 +78,16 @@ void scanAtLowLimit(MainWindow& window, int extra) {
 
 } // namespace
 
-// Prints the entry's text, then each offered prefix as the list under the entry shows it.
+// Prints the entry's text, then each offered prefix as the list under the entry reads it
+// when it opens.
 void printOffered(MainWindow& window) {
     SubnetEntry* entry = window.subnetEntry();
     std::printf("%s\n", entry->text().toUtf8().constData());
+    entry->refreshOffers();
     const QAbstractItemModel* offered = entry->prefixCompleter()->model();
     for (int row = 0; row < offered->rowCount(); ++row) {
-        std::printf("%s\n", offered->index(row, 0).data().toString().toUtf8().constData());
+        const QString text = offered->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        std::printf("%s\n", text.toUtf8().constData());
     }
     std::fflush(stdout);
 }

@@ -9,10 +9,8 @@
 #include "ui/window/subnetentry.h"
 #include "ui/window/subnetvalidator.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
-#include <QCompleter>
 #include <QDesktopServices>
 #include <QHelpEvent>
 #include <QLabel>
@@ -313,57 +311,6 @@ private slots:
         QCOMPARE(finder.results()->currentIndex().row(), 1);
         QTest::keyClick(finder.results(), Qt::Key_Space);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
-    }
-
-    // The entry offers the machine's networks below it: Down opens the whole list, typing
-    // narrows it, and a choice puts the prefix alone in the entry. Prefixes scanned in this
-    // run are offered too, marked so. The proposed text is left as it was.
-    void entryOffersTheMachinesNetworks() {
-        FinderFixture finder(fake::freePort());
-        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
-        SubnetEntry* entry = finder.window.subnetEntry();
-        entry->offerPrefixes({{QStringLiteral("192.168.1"), QStringLiteral("eth0")},
-                              {QStringLiteral("10.8.0"), QStringLiteral("tun0")}});
-        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
-        QAbstractItemView* popup = entry->prefixCompleter()->popup();
-        const auto shown = [popup] {
-            QStringList texts;
-            for (int row = 0; row < popup->model()->rowCount(); ++row) {
-                texts << popup->model()->index(row, 0).data().toString();
-            }
-            return texts;
-        };
-        entry->setFocus();
-        QTRY_VERIFY(entry->hasFocus());
-        QTest::keyClick(entry, Qt::Key_Down);
-        QTRY_VERIFY(popup->isVisible());
-        QCOMPARE(shown(), (QStringList{QString::fromUtf8("192.168.1 \u2014 eth0"),
-                                       QString::fromUtf8("10.8.0 \u2014 tun0")}));
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-        QTRY_VERIFY(!popup->isVisible());
-        QCOMPARE(entry->text(), QStringLiteral("10.8.0"));
-        QVERIFY(entry->hasValidText());
-
-        entry->clear();
-        QTest::keyClicks(entry, QStringLiteral("19"));
-        QTRY_VERIFY(popup->isVisible());
-        QCOMPARE(shown(), QStringList{QString::fromUtf8("192.168.1 \u2014 eth0")});
-        QTest::keyClick(popup, Qt::Key_Escape);
-
-        entry->setText(QStringLiteral("127.0.0"));
-        finder.press();
-        entry->setText(QStringLiteral("192.168.1"));
-        finder.press();
-        entry->setFocus();
-        QTRY_VERIFY(entry->hasFocus());
-        QTest::keyClick(entry, Qt::Key_Down);
-        QTRY_VERIFY(popup->isVisible());
-        QCOMPARE(shown(), (QStringList{QString::fromUtf8("192.168.1 \u2014 eth0, scanned"),
-                                       QString::fromUtf8("10.8.0 \u2014 tun0"),
-                                       QString::fromUtf8("127.0.0 \u2014 scanned")}));
-        QTest::keyClick(popup, Qt::Key_Escape);
     }
 
     void layoutAndNames() {

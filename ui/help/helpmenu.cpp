@@ -4,10 +4,11 @@
 #include "ui/help/infopanel.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -25,6 +26,49 @@ QString aboutText() {
     return QCoreApplication::translate("HelpMenu",
                                        "Norvale Finder\nVersion: %1\n\nFinds devices from %2")
         .arg(QStringLiteral(NF_VERSION), QLatin1String(kMakerAddress));
+}
+
+// The first widget of the window's content that takes the keyboard by Tab.
+QWidget* firstInContent(QMainWindow* window) {
+    for (QWidget* candidate : window->centralWidget()->findChildren<QWidget*>()) {
+        if ((candidate->focusPolicy() & Qt::TabFocus) != 0 && candidate->isVisibleTo(window) &&
+            candidate->isEnabled()) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// Once a menu closes and leaves the keyboard on the menu bar (Alt+H, then Escape), the
+// keyboard goes back to where it was in the window's content: the bar shows no focus of
+// its own while no menu is open.
+void returnFocusWhenMenusClose(QMainWindow* window, QMenuBar* bar, QMenu* menu) {
+    auto* before = new QPointer<QWidget>;
+    QObject::connect(bar, &QObject::destroyed, [before] { delete before; });
+    QObject::connect(
+        qApp, &QApplication::focusChanged, bar, [window, bar, before](QWidget* old, QWidget* now) {
+            if (now == bar && old != nullptr && old != bar && window->isAncestorOf(old)) {
+                *before = old;
+            }
+        });
+    QObject::connect(menu, &QMenu::aboutToHide, bar, [window, bar, before] {
+        // The bar takes the keyboard back only after the menu has gone.
+        QMetaObject::invokeMethod(
+            bar,
+            [window, bar, before] {
+                if (QApplication::focusWidget() != bar ||
+                    QApplication::activePopupWidget() != nullptr) {
+                    return;
+                }
+                QWidget* back = *before != nullptr && (*before)->isVisible()
+                                    ? before->data()
+                                    : firstInContent(window);
+                if (back != nullptr) {
+                    back->setFocus(Qt::OtherFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -53,5 +97,6 @@ QMenuBar* buildHelpMenuBar(QMainWindow* window) {
         InfoPanel::show(window->centralWidget(), QCoreApplication::translate("HelpMenu", "About"),
                         aboutText());
     });
+    returnFocusWhenMenusClose(window, bar, helpMenu);
     return bar;
 }

@@ -2,6 +2,7 @@
 #include "infopanel.h"
 
 #include "ui/common/accessiblefactory.h"
+#include "ui/common/leadingedge.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -195,7 +196,7 @@ InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    LeadingEdge::apply(titleLabel, Qt::AlignTop);
 
     messageLabel->setObjectName(QStringLiteral("infoMessage"));
     messageLabel->setTextFormat(Qt::PlainText);
@@ -211,6 +212,7 @@ InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message
     ok->setDefault(false);
     ok->setFocusPolicy(Qt::StrongFocus);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    ok->installEventFilter(this); // its scrolling keys scroll the message
 
     // In a window too small for the whole message, the message scrolls; the title and
     // the button stay in view.
@@ -271,7 +273,42 @@ bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
     }
+    if (watched == ok && event->type() == QEvent::KeyPress &&
+        scrollMessage(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// The panel's one stop is its button, so the message scrolls from there: what a keyboard
+// user needs in a window too small for the whole text.
+bool InfoPanel::scrollMessage(const QKeyEvent* event) {
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+        return false;
+    }
+    QScrollBar* bar = messageScroll->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return true;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Tab and Shift+Tab stay inside the panel, whose only stop is its button.
@@ -285,8 +322,10 @@ void InfoPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), kShade);
 }
 
-// Escape, Return and every other key do nothing; Tab is handled before it gets here.
+// Scrolling keys scroll the message; Escape, Return and every other key do nothing; Tab is
+// handled before it gets here.
 void InfoPanel::keyPressEvent(QKeyEvent* event) {
+    scrollMessage(event);
     event->accept();
 }
 

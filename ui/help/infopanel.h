@@ -50,6 +50,9 @@ private:
     // Tells assistive technology that what is behind the panels is hidden, or shows again.
     static void announceBehind(QWidget* host, bool hidden);
     void keepFocusInFront(QWidget* now);
+    // Scrolls the message for a scrolling key (arrows up and down, pages, Home, End);
+    // false for any other key.
+    bool scrollMessage(const QKeyEvent* event);
 
     QFrame* frame;
     QLabel* titleLabel;

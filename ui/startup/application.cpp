@@ -7,7 +7,6 @@
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
 #include "ui/window/finder.h"
-#include "ui/window/subnetentry.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -38,12 +37,6 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
         endProcess(1);
     }
     MainWindow& w = finder->window();
-    QList<SubnetEntry::OfferedPrefix> offered;
-    for (const auto& local : discovery::localPrefixes(discovery::listInterfaceAddresses())) {
-        offered.append(
-            {QString::fromStdString(local.prefix), QString::fromStdString(local.interface)});
-    }
-    w.subnetEntry()->offerPrefixes(offered);
     w.show();
     if (afterShow) {
         afterShow(w);

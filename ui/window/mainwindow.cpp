@@ -54,6 +54,9 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     // Announcements come from the list, whose rows they tell of.
     auto* announcer = new Announcer(results, this);
     feed = new ResultsFeed(*announcer, this, this);
+    // What the entry has to say of its offers goes out the same way.
+    connect(entry, &SubnetEntry::announce, announcer,
+            [announcer](const QString& text) { announcer->announce(text); });
     results->setModel(feed->model());
     connect(results, &ResultsView::deviceActivated, this, &openDevicePage);
     // A scan that ended unseen: the desktop shows it (the Dock icon bounces on macOS).
@@ -94,9 +97,9 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
 void MainWindow::onScanTapped() {
     // A press takes focus from the entry, so an invalid prefix shows its error border now.
     scanBtn->setFocus(Qt::OtherFocusReason);
-    if (const std::optional<QString> error = entry->validate()) {
+    if (!entry->validate()) {
         // Nothing changes on screen; a screen reader hears what the entry wants.
-        feed->refusePress(*error);
+        feed->refusePress(entry->validationError());
         return;
     }
     // The sweep starts first: if it cannot, the list keeps what it shows. Its records reach

@@ -1,11 +1,13 @@
 // Plain-text label settings for the labels that show text in the window.
 #include "plainlabel.h"
 
+#include "ui/common/leadingedge.h"
+
 #include <QLabel>
 
 void makePlainLabel(QLabel* label) {
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    LeadingEdge::apply(label, Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
 }

@@ -2,6 +2,7 @@
 #include "subnetentry.h"
 
 #include "ui/common/accessiblefactory.h"
+#include "ui/window/subnetentryaccessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -78,21 +80,36 @@ QAccessibleInterface* markAccessibleFactory(const QString&, QObject* object) {
 }
 
 constexpr int kPrefixRole = Qt::UserRole + 1;
-constexpr int kScannedRole = Qt::UserRole + 2;
+
+QStandardItem* offerItem(const QString& prefix, const QString& display, const QString& plain) {
+    auto* item = new QStandardItem(display);
+    item->setData(plain, Qt::AccessibleTextRole);
+    item->setData(prefix, kPrefixRole);
+    item->setEditable(false);
+    return item;
+}
 
 } // namespace
 
 SubnetEntry::SubnetEntry(QWidget* parent)
-    : QLineEdit(parent), mark(new QAction(this)), offered(new QStandardItemModel(this)),
-      completions(new QCompleter(offered, this)) {
+    : QLineEdit(parent), mark(new QAction(this)), offerSource(machinePrefixes),
+      offered(new QStandardItemModel(this)), completions(new QCompleter(offered, this)) {
     installAccessibleFactoryOnce<markAccessibleFactory>();
+    SubnetEntryAccessible::install();
     // The list shows "prefix — where"; what is matched and inserted is the prefix alone.
     completions->setCompletionRole(kPrefixRole);
     completions->setCompletionMode(QCompleter::PopupCompletion);
     completions->setFilterMode(Qt::MatchStartsWith);
-    completions->popup()->setObjectName(QStringLiteral("prefixPopup"));
-    completions->popup()->setAccessibleName(tr("Networks of this computer"));
     setCompleter(completions);
+    // The list belongs to the entry, so assistive technology finds it under the entry.
+    QAbstractItemView* popup = completions->popup();
+    popup->setParent(this, popup->windowFlags());
+    popup->setObjectName(QStringLiteral("prefixPopup"));
+    popup->setAccessibleName(tr("Networks of this computer"));
+    popup->installEventFilter(this);
+    connect(completions, qOverload<const QString&>(&QCompleter::activated), this,
+            &SubnetEntry::offerChosen);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& now) { typed = now; });
     addAction(mark, QLineEdit::TrailingPosition);
     markButton = findChild<QToolButton*>();
     if (markButton != nullptr) {
@@ -101,38 +118,44 @@ SubnetEntry::SubnetEntry(QWidget* parent)
     connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
 }
 
-void SubnetEntry::offerPrefixes(const QList<OfferedPrefix>& prefixes) {
-    for (const OfferedPrefix& entry : prefixes) {
-        auto* item = new QStandardItem(tr("%1 \u2014 %2").arg(entry.prefix, entry.interface));
-        item->setData(entry.prefix, kPrefixRole);
-        item->setEditable(false);
-        offered->appendRow(item);
+void SubnetEntry::setOfferSource(OfferSource source) {
+    offerSource = std::move(source);
+}
+
+void SubnetEntry::refreshOffers() {
+    const QList<OfferedPrefix> now = offerSource ? offerSource() : QList<OfferedPrefix>{};
+    offered->clear();
+    for (const OfferedPrefix& offer : now) {
+        const bool wasScanned = scanned.contains(offer.prefix);
+        offered->appendRow(offerItem(offer.prefix, offerDisplayText(offer, wasScanned),
+                                     offerText(offer, wasScanned)));
+    }
+    for (const QString& prefix : scanned) {
+        const bool onMachine = std::any_of(now.begin(), now.end(),
+                                           [&prefix](const auto& o) { return o.prefix == prefix; });
+        if (!onMachine) {
+            offered->appendRow(
+                offerItem(prefix, scannedOnlyDisplayText(prefix), scannedOnlyText(prefix)));
+        }
     }
 }
 
 void SubnetEntry::markScanned(const QString& prefix) {
-    for (int row = 0; row < offered->rowCount(); ++row) {
-        QStandardItem* item = offered->item(row);
-        if (item->data(kPrefixRole).toString() != prefix) {
-            continue;
-        }
-        if (!item->data(kScannedRole).toBool()) {
-            item->setText(tr("%1, scanned").arg(item->text()));
-            item->setData(true, kScannedRole);
-        }
-        return;
+    if (!scanned.contains(prefix)) {
+        scanned << prefix;
     }
-    auto* item = new QStandardItem(tr("%1 \u2014 scanned").arg(prefix));
-    item->setData(prefix, kPrefixRole);
-    item->setData(true, kScannedRole);
-    item->setEditable(false);
-    offered->appendRow(item);
 }
 
 void SubnetEntry::keyPressEvent(QKeyEvent* event) {
+    QAbstractItemView* popup = completions->popup();
+    if (!popup->isVisible()) {
+        // Any key may open the list: it offers what the machine has now.
+        refreshOffers();
+        typed = text();
+    }
     // Down opens the whole list, whatever the entry holds.
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
-        !completions->popup()->isVisible() && offered->rowCount() > 0) {
+        !popup->isVisible() && offered->rowCount() > 0) {
         completions->setCompletionPrefix(QString());
         completions->complete();
         event->accept();
@@ -141,14 +164,55 @@ void SubnetEntry::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+// Escape in the list, or any other way of closing it without a choice, gives back what was
+// typed: moving through the list shows each offer in the entry only while it is open.
+bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == completions->popup()) {
+        if (event->type() == QEvent::Show) {
+            popupShown();
+        } else if (event->type() == QEvent::Hide) {
+            // A choice is reported just after the list hides: decide once it has been.
+            QMetaObject::invokeMethod(this, &SubnetEntry::popupHidden, Qt::QueuedConnection);
+        }
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
+void SubnetEntry::popupShown() {
+    chosen = false;
+    const int count = completions->completionCount();
+    const QString said = tr("%n networks offered", "", count);
+    completions->popup()->setAccessibleDescription(said);
+    emit announce(said);
+}
+
+void SubnetEntry::popupHidden() {
+    if (completions->popup()->isVisible() || chosen) {
+        return;
+    }
+    if (text() != typed) {
+        setText(typed);
+        if (!typed.isEmpty()) {
+            emit announce(typed); // what the entry holds again
+        }
+    }
+}
+
+void SubnetEntry::offerChosen(const QString& prefix) {
+    chosen = true;
+    typed = prefix;
+    emit announce(prefix);
+}
+
 void SubnetEntry::attachValidator(Validator check) {
     validator = std::move(check);
     validate();
 }
 
-std::optional<QString> SubnetEntry::validate() {
-    const std::optional<QString> error = validator ? validator(text()) : std::nullopt;
-    const bool nowValid = !error;
+bool SubnetEntry::validate() {
+    const std::optional<QString> refusal = validator ? validator(text()) : std::nullopt;
+    error = refusal.value_or(QString());
+    const bool nowValid = !refusal;
     // The colour tells the verdict and the palette apart, so an edit that changes neither
     // leaves the mark and its name as they are.
     const QColor colour = nowValid ? validColour(palette()) : errorColour(palette());
@@ -164,7 +228,7 @@ std::optional<QString> SubnetEntry::validate() {
         valid = nowValid;
         update();
     }
-    return error;
+    return valid;
 }
 
 void SubnetEntry::paintEvent(QPaintEvent* event) {

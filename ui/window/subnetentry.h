@@ -1,9 +1,12 @@
 // The prefix entry: judges its text on every edit and shows the verdict as a mark.
 #pragma once
 
+#include "ui/window/offeredprefixes.h"
+
 #include <QColor>
 #include <QLineEdit>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -17,27 +20,35 @@ class SubnetEntry : public QLineEdit {
 
 public:
     using Validator = std::function<std::optional<QString>(const QString&)>;
+    // Lists the networks to offer, as they are at the moment it is called.
+    using OfferSource = std::function<QList<OfferedPrefix>()>;
 
     explicit SubnetEntry(QWidget* parent = nullptr);
 
     // Attaches the validator and judges the current text at once.
     void attachValidator(Validator validator);
 
-    // Judges the current text, refreshes the mark and border, and returns the error if any.
-    std::optional<QString> validate();
+    // Judges the current text and refreshes the mark and border: true when it is valid.
+    bool validate();
+    // Why the text was refused when last judged; empty while it is valid.
+    QString validationError() const { return error; }
 
     bool hasValidText() const { return valid; }
 
-    // Offers the machine's own networks as completions: a list under the entry, opened by
-    // typing or by the Down key, each prefix shown with the interface it is on.
-    struct OfferedPrefix {
-        QString prefix;
-        QString interface;
-    };
-    void offerPrefixes(const QList<OfferedPrefix>& prefixes);
+    // Offers networks as completions: a list under the entry, opened by typing or by the
+    // Down key, each prefix shown with the interfaces it is on. The list is read from the
+    // source each time it opens; by default the source is the machine's own interfaces.
+    void setOfferSource(OfferSource source);
+    // Reads the source again now, as opening the list does.
+    void refreshOffers();
     // Offers prefix too, marked as scanned in this run (nothing is kept between runs).
     void markScanned(const QString& prefix);
     QCompleter* prefixCompleter() const { return completions; }
+
+signals:
+    // A short text for screen readers to speak: the offers' count when the list opens, the
+    // chosen prefix, or the typed text given back when the list closes unchosen.
+    void announce(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,13 +56,24 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void popupShown();
+    void popupHidden();
+    void offerChosen(const QString& prefix);
+
     Validator validator;
+    QString error;
     QAction* mark;
     QToolButton* markButton = nullptr;
     QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
+    OfferSource offerSource;
+    QStringList scanned; // prefixes scanned in this run, oldest first
     QStandardItemModel* offered;
     QCompleter* completions;
+    // What the user had typed when the list opened, given back when it closes unchosen.
+    QString typed;
+    bool chosen = false;
 };

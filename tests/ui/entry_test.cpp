@@ -1,0 +1,439 @@
+// The prefix entry on the offscreen platform: its text to assistive technology, the list of
+// offered networks, and the prompt beside it in either layout direction.
+#include "tests/support/fakelan.h"
+#include "tests/ui/finderfixture.h"
+#include "ui/window/entrytext.h"
+#include "ui/window/offeredprefixes.h"
+#include "ui/window/subnetentry.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QCompleter>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+
+namespace {
+
+constexpr char16_t kPopIsolate = u'\u2069';
+
+QAccessibleTextInterface* textOf(SubnetEntry* entry) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+    return accessible != nullptr ? accessible->textInterface() : nullptr;
+}
+
+// What the list under the entry offers, as assistive technology reads each row.
+QStringList offered(SubnetEntry* entry) {
+    QAbstractItemView* popup = entry->prefixCompleter()->popup();
+    QStringList texts;
+    for (int row = 0; row < popup->model()->rowCount(); ++row) {
+        texts << popup->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    }
+    return texts;
+}
+
+// Opens the whole list with Down, from the entry with the keyboard.
+void openList(SubnetEntry* entry) {
+    entry->setFocus();
+    QTRY_VERIFY(entry->hasFocus());
+    QTest::keyClick(entry, Qt::Key_Down);
+    QTRY_VERIFY(entry->prefixCompleter()->popup()->isVisible());
+}
+
+void closeList(SubnetEntry* entry) {
+    QTest::keyClick(entry->prefixCompleter()->popup(), Qt::Key_Escape);
+    QTRY_VERIFY(!entry->prefixCompleter()->popup()->isVisible());
+}
+
+// The first column from the left that holds a dark pixel of label's text, or -1.
+int firstInkColumn(QLabel* label) {
+    const QImage shot = label->grab().toImage();
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            if (qGray(shot.pixel(x, y)) < 128) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+const QList<OfferedPrefix> kTwoNetworks{{QStringLiteral("192.168.1"), {QStringLiteral("eth0")}},
+                                        {QStringLiteral("10.8.0"), {QStringLiteral("tun0")}}};
+
+} // namespace
+
+class EntryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The character, word and line at, before and after each offset, as assistive
+    // technology asks for them; the ends of the text included.
+    void textAnswersAtEveryOffset_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ask"); // at, before, after
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        const QString prefix = QStringLiteral("10.77.1");
+        const int ch = QAccessible::CharBoundary;
+        const int word = QAccessible::WordBoundary;
+        const int line = QAccessible::LineBoundary;
+        QTest::newRow("char at 0") << prefix << "at" << 0 << ch << "1" << 0 << 1;
+        QTest::newRow("char at n-1") << prefix << "at" << 6 << ch << "1" << 6 << 7;
+        QTest::newRow("char at n") << prefix << "at" << 7 << ch << "" << 7 << 7;
+        QTest::newRow("word at 0") << prefix << "at" << 0 << word << "10" << 0 << 2;
+        QTest::newRow("word at a dot") << prefix << "at" << 2 << word << "." << 2 << 3;
+        QTest::newRow("word at n-1") << prefix << "at" << 6 << word << "1" << 6 << 7;
+        QTest::newRow("word at n") << prefix << "at" << 7 << word << "1" << 6 << 7;
+        QTest::newRow("line at 0") << prefix << "at" << 0 << line << prefix << 0 << 7;
+        QTest::newRow("line at n-1") << prefix << "at" << 6 << line << prefix << 0 << 7;
+        QTest::newRow("line at n") << prefix << "at" << 7 << line << prefix << 0 << 7;
+        QTest::newRow("sentence at n")
+            << prefix << "at" << 7 << int(QAccessible::SentenceBoundary) << prefix << 0 << 7;
+        QTest::newRow("whole text at n")
+            << prefix << "at" << 7 << int(QAccessible::NoBoundary) << prefix << 0 << 7;
+        QTest::newRow("char before n") << prefix << "before" << 7 << ch << "1" << 6 << 7;
+        QTest::newRow("char before 0") << prefix << "before" << 0 << ch << "" << 0 << 0;
+        QTest::newRow("word before n-1") << prefix << "before" << 6 << word << "." << 5 << 6;
+        QTest::newRow("word after 0") << prefix << "after" << 0 << word << "." << 2 << 3;
+        QTest::newRow("char after n-1") << prefix << "after" << 6 << ch << "" << 7 << 7;
+        QTest::newRow("line after 0") << prefix << "after" << 0 << line << "" << 7 << 7;
+        QTest::newRow("past the end") << prefix << "at" << 8 << word << "" << -1 << -1;
+        QTest::newRow("before the start") << prefix << "at" << -1 << ch << "" << -1 << -1;
+        const QString spaced = QStringLiteral("a b");
+        QTest::newRow("a word takes its space") << spaced << "at" << 0 << word << "a " << 0 << 2;
+        QTest::newRow("last word at n") << spaced << "at" << 3 << word << "b" << 2 << 3;
+        QTest::newRow("empty: char") << ""
+                                     << "at" << 0 << ch << "" << 0 << 0;
+        QTest::newRow("empty: word") << ""
+                                     << "at" << 0 << word << "" << 0 << 0;
+        QTest::newRow("empty: line") << ""
+                                     << "at" << 0 << line << "" << 0 << 0;
+    }
+    void textAnswersAtEveryOffset() {
+        QFETCH(QString, text);
+        QFETCH(QString, ask);
+        QFETCH(int, offset);
+        QFETCH(int, boundary);
+        QFETCH(QString, answer);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        FinderFixture finder(fake::freePort());
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setText(text);
+        QAccessibleTextInterface* accessible = textOf(entry);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->characterCount(), text.size());
+        QCOMPARE(accessible->text(0, accessible->characterCount()), text);
+        const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+        int gotStart = -7;
+        int gotEnd = -7;
+        QString got;
+        if (ask == QLatin1String("at")) {
+            got = accessible->textAtOffset(offset, type, &gotStart, &gotEnd);
+        } else if (ask == QLatin1String("before")) {
+            got = accessible->textBeforeOffset(offset, type, &gotStart, &gotEnd);
+        } else {
+            got = accessible->textAfterOffset(offset, type, &gotStart, &gotEnd);
+        }
+        QCOMPARE(got, answer);
+        QCOMPARE(gotStart, start);
+        QCOMPARE(gotEnd, end);
+    }
+
+    // Ctrl+Left and Ctrl+Right stop where words begin, so a screen reader that reads the
+    // word at the caret after each move reads the word the caret moved to; the caret's own
+    // offset (-2) answers as the offset it stands at.
+    void wordsBeginWhereTheCaretStops_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("prefix") << "192.168.1";
+        QTest::newRow("spaces") << "a bc  d";
+    }
+    void wordsBeginWhereTheCaretStops() {
+        QFETCH(QString, text);
+        FinderFixture finder(fake::freePort());
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setText(text);
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QAccessibleTextInterface* accessible = textOf(entry);
+        const auto wordStartAtCaret = [&] {
+            int start = -1;
+            int end = -1;
+            accessible->textAtOffset(-2, QAccessible::WordBoundary, &start, &end);
+            return start;
+        };
+        QTest::keyClick(entry, Qt::Key_End);
+        while (entry->cursorPosition() > 0) {
+            QTest::keyClick(entry, Qt::Key_Left, Qt::ControlModifier);
+            QCOMPARE(wordStartAtCaret(), entry->cursorPosition());
+        }
+        for (;;) {
+            QTest::keyClick(entry, Qt::Key_Right, Qt::ControlModifier);
+            if (entry->cursorPosition() == text.size()) {
+                break;
+            }
+            QCOMPARE(wordStartAtCaret(), entry->cursorPosition());
+        }
+        QCOMPARE(accessible->cursorPosition(), text.size());
+    }
+
+    // Assistive technology edits and selects through the entry's own editing, and each edit
+    // is judged like typing.
+    void editsThroughAssistiveTechnology() {
+        FinderFixture finder(fake::freePort());
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setText(QStringLiteral("10.77.1"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        QVERIFY(editable);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QVERIFY(accessible->state().editable);
+        editable->insertText(7, QStringLiteral("0"));
+        QCOMPARE(entry->text(), QStringLiteral("10.77.10"));
+        editable->deleteText(0, 1);
+        QCOMPARE(entry->text(), QStringLiteral("0.77.10"));
+        editable->replaceText(0, 1, QStringLiteral("192"));
+        QCOMPARE(entry->text(), QStringLiteral("192.77.10"));
+        QVERIFY(entry->hasValidText());
+        editable->replaceText(0, 9, QStringLiteral("1.2"));
+        QVERIFY(!entry->hasValidText());
+        QCOMPARE(entry->validationError(),
+                 QStringLiteral("Invalid format. Use 3 octets (e.g., 192.168.1)"));
+        QAccessibleTextInterface* text = accessible->textInterface();
+        text->setSelection(0, 0, 1);
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(0, 1));
+        QCOMPARE(entry->selectedText(), QStringLiteral("1"));
+        text->removeSelection(0);
+        QCOMPARE(text->selectionCount(), 0);
+        text->setCursorPosition(2);
+        QCOMPARE(entry->cursorPosition(), 2);
+    }
+
+    // The validator's verdict reads the right way round at its call.
+    void validateSaysWhetherTheTextIsValid() {
+        FinderFixture finder(fake::freePort());
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setText(QStringLiteral("192.168.1"));
+        QVERIFY(entry->validate());
+        QVERIFY(entry->validationError().isEmpty());
+        entry->setText(QStringLiteral("192.168.1."));
+        QVERIFY(!entry->validate());
+        QCOMPARE(entry->validationError(),
+                 QStringLiteral("Invalid format. Use 3 octets (e.g., 192.168.1)"));
+    }
+
+    // The entry offers networks below it: Down opens the whole list, typing narrows it, and
+    // a choice puts the prefix alone in the entry. Prefixes scanned in this run are offered
+    // too, marked so. The proposed text is left as it was.
+    void entryOffersTheMachinesNetworks() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] { return kTwoNetworks; });
+        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        openList(entry);
+        QCOMPARE(offered(entry), (QStringList{QString::fromUtf8("192.168.1 \u2014 eth0"),
+                                              QString::fromUtf8("10.8.0 \u2014 tun0")}));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(entry->text(), QStringLiteral("10.8.0"));
+        QVERIFY(entry->hasValidText());
+
+        entry->clear();
+        QTest::keyClicks(entry, QStringLiteral("19"));
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(offered(entry), QStringList{QString::fromUtf8("192.168.1 \u2014 eth0")});
+        closeList(entry);
+
+        entry->setText(QStringLiteral("127.0.0"));
+        finder.press();
+        entry->setText(QStringLiteral("192.168.1"));
+        finder.press();
+        openList(entry);
+        QCOMPARE(offered(entry), (QStringList{QString::fromUtf8("192.168.1 \u2014 eth0, scanned"),
+                                              QString::fromUtf8("10.8.0 \u2014 tun0"),
+                                              QString::fromUtf8("127.0.0 \u2014 scanned")}));
+        closeList(entry);
+    }
+
+    // The list reads the machine's networks each time it opens: what is there now, one row
+    // per prefix naming each of its interfaces, a network the machine holds only part of
+    // marked so, and names that cannot reorder the text.
+    void offersAreReadEachTimeTheListOpens() {
+        const struct {
+            const char* what;
+            QList<OfferedPrefix> now;
+            QStringList shown;
+        } steps[] = {
+            {"at first", {kTwoNetworks[0]}, {QString::fromUtf8("192.168.1 \u2014 eth0")}},
+            {"an interface added",
+             kTwoNetworks,
+             {QString::fromUtf8("192.168.1 \u2014 eth0"), QString::fromUtf8("10.8.0 \u2014 tun0")}},
+            {"an address removed", {kTwoNetworks[1]}, {QString::fromUtf8("10.8.0 \u2014 tun0")}},
+            {"one prefix on two interfaces",
+             {{QStringLiteral("192.168.1"), {QStringLiteral("eth0"), QStringLiteral("wlan0")}}},
+             {QString::fromUtf8("192.168.1 \u2014 eth0, wlan0")}},
+            {"a /30",
+             {{QStringLiteral("10.2.3"), {QStringLiteral("eth0")}, true}},
+             {QString::fromUtf8("10.2.3 \u2014 only part of this network is on eth0")}},
+            {"a name with bidi controls",
+             {{QStringLiteral("10.1.1"),
+               {QString::fromUtf8("e\u202eth\u20660\u200f\u061c\u2069")}}},
+             {QString::fromUtf8("10.1.1 \u2014 eth0")}},
+            {"nothing at all", {}, {}},
+        };
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        QList<OfferedPrefix> machine;
+        entry->setOfferSource([&machine] { return machine; });
+        for (const auto& step : steps) {
+            machine = step.now;
+            entry->setFocus();
+            QTRY_VERIFY(entry->hasFocus());
+            QTest::keyClick(entry, Qt::Key_Down);
+            QAbstractItemView* popup = entry->prefixCompleter()->popup();
+            if (step.shown.isEmpty()) {
+                QVERIFY2(!popup->isVisible(), step.what);
+                QVERIFY2(offered(entry).isEmpty(), step.what);
+                continue;
+            }
+            QTRY_VERIFY2(popup->isVisible(), step.what);
+            QVERIFY2(offered(entry) == step.shown, qPrintable(offered(entry).join(u'|')));
+            closeList(entry);
+        }
+    }
+
+    // Drawn in a right-to-left window, an offer keeps its own reading order, the prefix
+    // before the interfaces, and a name's controls reorder nothing around it.
+    void offerKeepsItsReadingOrderRightToLeft_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << "wlp2s0";
+        QTest::newRow("name with an override") << QString::fromUtf8("\u202ewlp2s0");
+        QTest::newRow("name with an isolate left open") << QString::fromUtf8("\u2067wlp2s0");
+    }
+    void offerKeepsItsReadingOrderRightToLeft() {
+        QFETCH(QString, name);
+        const OfferedPrefix offer{QStringLiteral("10.77.1"), {name}};
+        const QString display = offerDisplayText(offer, false);
+        QTextLayout layout(display);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        // Where a part's second character begins (its first touches the run's edge, where
+        // a caret has two places).
+        const auto xOf = [&](const QString& part) {
+            return line.cursorToX(static_cast<int>(display.indexOf(part)) + 1);
+        };
+        QVERIFY2(xOf(QStringLiteral("10.77.1")) < xOf(QStringLiteral("wlp2s0")),
+                 qPrintable(display));
+        // The drawn name reads forwards: its "lp" stands left of its "s0".
+        QVERIFY(xOf(QStringLiteral("lp")) < xOf(QStringLiteral("s0")));
+        QCOMPARE(display.count(kPopIsolate), 2);
+    }
+
+    // Escape in the list gives back what was typed, whichever offer was highlighted.
+    void escapeGivesBackWhatWasTyped() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] { return kTwoNetworks; });
+        entry->clear();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QTest::keyClicks(entry, QStringLiteral("192.168.50"));
+        openList(entry);
+        QSignalSpy spoken(entry, &SubnetEntry::announce);
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QCOMPARE(entry->text(), QStringLiteral("10.8.0")); // the highlighted offer shows
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QTRY_COMPARE(entry->text(), QStringLiteral("192.168.50"));
+        QCOMPARE(entry->cursorPosition(), entry->text().size());
+        QTRY_COMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.at(0).at(0).toString(), QStringLiteral("192.168.50"));
+    }
+
+    // Opening the list says how many networks it offers; a choice says the chosen prefix;
+    // closing it unchosen says nothing more. To assistive technology the list is the
+    // entry's child while it shows, named and described by its count.
+    void theListIsSpokenAndFoundUnderTheEntry() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] { return kTwoNetworks; });
+        QSignalSpy spoken(entry, &SubnetEntry::announce);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
+        const int closedChildren = accessible->childCount();
+        QVERIFY(accessible->state().collapsed);
+        openList(entry);
+        QTRY_COMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.at(0).at(0).toString(), QStringLiteral("2 networks offered"));
+        QCOMPARE(accessible->childCount(), closedChildren + 1);
+        QVERIFY(accessible->state().expanded);
+        QAccessibleInterface* list = accessible->child(closedChildren);
+        QVERIFY(list);
+        QCOMPARE(list->object(), entry->prefixCompleter()->popup());
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Networks of this computer"));
+        QCOMPARE(list->text(QAccessible::Description), QStringLiteral("2 networks offered"));
+        QCOMPARE(list->parent()->object(), entry);
+        QCOMPARE(accessible->indexOfChild(list), closedChildren);
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QTRY_COMPARE(spoken.size(), 2);
+        QCOMPARE(spoken.at(1).at(0).toString(), QStringLiteral("192.168.1"));
+        QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
+        QCOMPARE(accessible->childCount(), closedChildren);
+        openList(entry);
+        closeList(entry);
+        QTest::qWait(50);
+        QCOMPARE(spoken.size(), 3); // the second opening only
+        QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
+    }
+
+    // The prompt stands on the side the layout reads from, in either direction.
+    void promptFollowsTheLayoutDirection_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void promptFollowsTheLayoutDirection() {
+        QFETCH(bool, rightToLeft);
+        FinderFixture finder(fake::freePort());
+        finder.window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        auto* label = finder.window.findChild<QLabel*>(QStringLiteral("subnetLabel"));
+        QVERIFY(label);
+        const int ink = firstInkColumn(label);
+        QVERIFY(ink >= 0);
+        const int slack = label->width() - label->sizeHint().width();
+        QVERIFY2(slack > 20, "the window leaves the prompt no room to move");
+        if (rightToLeft) {
+            QVERIFY2(ink >= slack - 2, qPrintable(QString::number(ink)));
+        } else {
+            QVERIFY2(ink < 10, qPrintable(QString::number(ink)));
+        }
+    }
+};
+
+QTEST_MAIN(EntryTest)
+#include "entry_test.moc"
