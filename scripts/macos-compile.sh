@@ -157,7 +157,8 @@ common_s=$(declare -p common) warnings_s=$(declare -p warnings) qt_s=$(declare -
 test_s=$(declare -p test_flags)
 
 count=$(wc -l <"$jobs_file")
-echo "compiling $count files for ${arches[*]}-macos.$minos ($jobs at a time)"
+targets=$(printf '%s-macos.'"$minos"' ' "${arches[@]}")
+echo "compiling $count files for ${targets% } ($jobs at a time)"
 status=0
 xargs -P "$jobs" -L 1 bash -c \
   'eval "$common_s"; eval "$warnings_s"; eval "$qt_s"; eval "$test_s"; compile_one "$@"' _ \
@@ -186,4 +187,4 @@ for arch in "${arches[@]}"; do
     echo "linked $arch/$exe: Mach-O $("$otool" -hv "$out/$arch/$exe" | awk 'END { print $2, $5 }'), minos $built"
   done
 done
-echo "macOS compile OK: $count files for ${arches[*]}, availability checks on, warnings as errors"
+echo "macOS compile OK: $count files for ${targets% }, availability checks on, warnings as errors"
