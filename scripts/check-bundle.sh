@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the macOS app bundle as it will be handed to users; runs on a Mac, and on Linux
-# with llvm-otool (everything but the signature and the launch).
+# with llvm-otool (everything but the signature and the launch, which
+# tests/packaging/launch_fixtures.sh runs on Linux against stand-in programs).
 #   scripts/check-bundle.sh "Norvale Finder.app"   every check
 #   scripts/check-bundle.sh --plist Info.plist      the Info.plist checks alone (anywhere)
 #
@@ -10,9 +11,13 @@
 # or resolves, through @executable_path, @loader_path and the LC_RPATH entries of the file
 # and of the executable, to a file inside Contents/; no LC_RPATH is an absolute path; and
 # no binary needs a newer macOS (its minos) than LSMinimumSystemVersion declares.
-# On a Mac also: the signature verifies (codesign), and a short launch on the offscreen
-# platform loads nothing from /opt/homebrew or /usr/local (DYLD_PRINT_LIBRARIES).
+# Every framework in Contents/Frameworks is loaded by some Mach-O of the bundle (one that
+# nothing loads is dead weight left behind by the deployment).
+# On a Mac also: the signature verifies (codesign), and a launch of the program on its own
+# platform plugin (scripts/launch-check.sh) is still running after 5 s, with the Cocoa plugin
+# and Qt loaded from the bundle and nothing from /opt/homebrew or /usr/local.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
   echo "check-bundle: $*" >&2
@@ -112,6 +117,7 @@ executable_rpaths=$(load_commands "$executable" | awk '$1 == "rpath" { print $2 
 highest=0
 newest=""
 checked=0
+loaded_files="" # every bundled library some Mach-O loads, made whole, one a line
 while IFS= read -r -d '' file; do
   is_macho "$file" || continue
   checked=$((checked + 1))
@@ -131,6 +137,7 @@ while IFS= read -r -d '' file; do
         resolved=$(expand "$lib" "$loader_dir")
         [[ -e $resolved ]] || fail "$name loads $lib, which resolves to no file"
         inside "$resolved" || fail "$name loads $lib, which resolves outside the bundle: $resolved"
+        loaded_files+=$resolved$'\n'
         ;;
       @rpath/*)
         found=""
@@ -154,6 +161,7 @@ while IFS= read -r -d '' file; do
             fail "$name loads $lib, which resolves only outside the bundle: $outside"
           fail "$name loads $lib, which resolves to no file in the bundle"
         fi
+        loaded_files+=$found$'\n'
         ;;
       *) fail "$name loads $lib, outside the bundle and the system" ;;
     esac
@@ -168,20 +176,28 @@ while IFS= read -r -d '' file; do
 done < <(find "$contents" -type f -print0)
 ((checked > 0)) || fail "no Mach-O file in $app"
 
+# Each framework's binary (Name.framework/Name, through its links) is loaded by something.
+frameworks=0
+for framework in "$contents"/Frameworks/*.framework; do
+  [[ -d $framework ]] || continue
+  frameworks=$((frameworks + 1))
+  short=$(basename "$framework" .framework)
+  binary=$(expand "$framework/$short" "$contents")
+  [[ -f $binary ]] || fail "Frameworks/$short.framework holds no binary $short"
+  grep -qxF "$binary" <<<"$loaded_files" ||
+    fail "Frameworks/$short.framework is loaded by no binary in the bundle: remove it"
+done
+
 minimum=$(plist_value "$contents/Info.plist" LSMinimumSystemVersion)
 version_at_least "$minimum" "$highest" ||
   fail "$newest needs macOS $highest (its minos), newer than LSMinimumSystemVersion $minimum"
 
 if [[ $(uname -s) == Darwin ]]; then
   codesign --verify --deep --strict "$app" || fail "the signature does not verify"
-  # A short launch: every library dyld loads is printed; none may come from Homebrew.
-  loaded=$(QT_QPA_PLATFORM=offscreen DYLD_PRINT_LIBRARIES=1 \
-    perl -e 'alarm 5; exec @ARGV' "$executable" 2>&1 || true)
-  grep -q 'QtCore' <<<"$loaded" || fail "a launch of $executable loaded no Qt: $loaded"
-  if grep -E '/opt/homebrew/|/usr/local/' <<<"$loaded"; then
-    fail "a launch of the bundled program loaded the libraries above from outside the bundle"
-  fi
-  echo "bundle OK: signed, self-contained ($checked Mach-O files), macOS $minimum+ (binaries need $highest+), launched"
+  # shellcheck source=launch-check.sh
+  source "$here/launch-check.sh"
+  launch_check "$contents" "$executable" || fail "the launch above is refused"
+  echo "bundle OK: signed, self-contained ($checked Mach-O files, $frameworks frameworks, each loaded), macOS $minimum+ (binaries need $highest+), launched"
 else
-  echo "bundle OK: self-contained ($checked Mach-O files), macOS $minimum+ (binaries need $highest+); signature and launch are checked on a Mac"
+  echo "bundle OK: self-contained ($checked Mach-O files, $frameworks frameworks, each loaded), macOS $minimum+ (binaries need $highest+); signature and launch are checked on a Mac"
 fi

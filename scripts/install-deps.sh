@@ -7,9 +7,9 @@ if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
   # For local builds: Qt's base module and its translations, not the whole of Qt (the
   # "qt" formula is every module). Bundles for users are made with the official Qt
-  # binaries, as the macOS CI job does. No test is built on macOS by default, so no
-  # GoogleTest.
-  for formula in cmake qtbase qttools qttranslations librsvg; do
+  # binaries, as the macOS CI job does. Qt's tools for lrelease (the program's own
+  # plural forms); GoogleTest for the tests (scripts/test.sh).
+  for formula in cmake qtbase qttools qttranslations librsvg googletest; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -25,6 +25,7 @@ packages=(
   xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus ...
   python3-pyatspi                     # ... with a client reading the tree
   libgtest-dev libgmock-dev           # tests
+  googletest                          # its sources, built for macOS by scripts/macos-compile.sh
   clang libclang-rt-dev clang-format  # sanitizer and fuzzer runtimes, the format check
   lld llvm                            # Mach-O fixtures for the macOS bundle check
   iproute2 util-linux                 # private network namespaces in tests
@@ -35,6 +36,11 @@ if apt-cache show qt6-svg-plugins >/dev/null 2>&1; then
   packages+=(qt6-svg-plugins)
 else
   packages+=(libqt6svg6)
+fi
+# npm installs the compiler of the macOS compile check (scripts/macos-compile.sh); a Node.js
+# from elsewhere (NodeSource, a CI image) brings its own npm, which Debian's would clash with.
+if [[ ${NF_WITH_MACOS_COMPILE:-0} == 1 ]] && ! command -v npm >/dev/null; then
+  packages+=(npm)
 fi
 if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
   packages+=(orca)

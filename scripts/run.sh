@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 if [[ $(uname -s) == Darwin ]]; then
-  cmake --preset release -DCMAKE_PREFIX_PATH="$(brew --prefix qt)" >/dev/null
+  cmake --preset release -DCMAKE_PREFIX_PATH="$(brew --prefix qtbase)" >/dev/null
   cmake --build --preset release --target norvale-finder -j"$(sysctl -n hw.ncpu)"
   exec open -W "build/release/main/Norvale Finder.app"
 fi

@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, runs every test, and
-# says which tests were skipped and why.
+# says which tests were skipped and why. Fails when no test ran.
+# On macOS: the tests against Homebrew's Qt and GoogleTest (those that need Linux skip
+# themselves or are not built), with the loopback addresses the fake LAN needs made first
+# (sudo asks for your password, or the command is printed for you to run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j"$(getconf _NPROCESSORS_ONLN)"
+jobs=$(getconf _NPROCESSORS_ONLN)
+if [[ $(uname -s) == Darwin ]]; then
+  # The fake LAN puts devices on 127.0.0.0 to 127.0.0.255; macOS assigns 127.0.0.1 alone.
+  loopback=$(ifconfig lo0)
+  if ! grep -q 'inet 127\.0\.0\.254 ' <<<"$loopback"; then
+    aliases='for n in 0 $(seq 2 255); do sudo ifconfig lo0 alias 127.0.0.$n up; done'
+    if sudo -n true 2>/dev/null || [[ -t 0 ]]; then
+      echo "test.sh: giving lo0 the addresses 127.0.0.0-255 for the fake LAN (sudo)"
+      for n in 0 $(seq 2 255); do sudo ifconfig lo0 alias "127.0.0.$n" up; done
+    else
+      echo "test.sh: the fake LAN needs loopback addresses 127.0.0.0-255; run this, then again:" >&2
+      echo "  $aliases" >&2
+      exit 1
+    fi
+  fi
+  cmake --preset dev -DNF_BUILD_TESTS=ON -DNF_BUILD_BENCH=OFF \
+    -DCMAKE_PREFIX_PATH="$(brew --prefix qtbase);$(brew --prefix googletest)" >/dev/null
+  export QT_QPA_PLATFORM=offscreen
+else
+  cmake --preset dev >/dev/null
+fi
+cmake --build --preset dev -j"$jobs"
 status=0
-ctest --preset dev -j"$(getconf _NPROCESSORS_ONLN)" || status=$?
+ctest --preset dev -j"$jobs" --no-tests=error || status=$?
 log=build/dev/Testing/Temporary/LastTest.log
 if grep -qE '\[  SKIPPED \]|^SKIP   :' "$log" 2>/dev/null; then
   echo "Skipped, and why (the whole output of every test is in $log):"

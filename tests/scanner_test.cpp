@@ -414,11 +414,13 @@ TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
     // themselves answer after the deadline.)
     EXPECT_EQ(run.devices, kSweeps * kDevices);
 #endif
-    if (run.threads >= 0) {
-        // The probes of all sweeps, the sweeps themselves, the main thread and the sampler,
-        // and a few of the runtime's own (a sanitizer's, for one).
-        EXPECT_LE(run.threads, discovery::kMaxRunningProbes + kSweeps + 6);
+    if (run.threads < 0) {
+        GTEST_SKIP() << "the thread bound is not checked: this system's thread count cannot "
+                        "be read (tests/support/threadcount.cpp)";
     }
+    // The probes of all sweeps, the sweeps themselves, the main thread and the sampler,
+    // and a few of the runtime's own (a sanitizer's, for one).
+    EXPECT_LE(run.threads, discovery::kMaxRunningProbes + kSweeps + 6);
 }
 
 // Says so when no host could be reached at all, and only then.

@@ -4,7 +4,9 @@
 #   finish-bundle.sh "Norvale Finder.app" QT_TRANSLATIONS_DIR
 # Plugins kept: the Cocoa platform and the macOS style. The window icon comes from the
 # bundle's .icns on macOS, so no image or icon-engine plugin is needed, nor the frameworks
-# such plugins would pull in. Translations: qtbase_*.qm, for the panels' localised "OK",
+# such plugins would pull in: once the plugins are out, every framework that no remaining
+# binary loads is taken out too (QtSvg, which only the SVG icon plugin loads), as
+# scripts/check-bundle.sh refuses a framework nothing loads. Translations: qtbase_*.qm, for the panels' localised "OK",
 # into Contents/translations, where a deployed Qt looks for them.
 set -euo pipefail
 app=$1
@@ -30,6 +32,48 @@ fi
   echo "finish-bundle: the Cocoa platform plugin is missing" >&2
   exit 1
 }
+
+# Frameworks no remaining Mach-O loads, taken out until none is left (one taken out may
+# have been the only one to load another). A framework's load of itself does not count.
+otool=$(command -v otool || command -v llvm-otool ||
+  ls /usr/lib/llvm-*/bin/llvm-otool 2>/dev/null | sort -V | tail -1) || true
+frameworks="$app/Contents/Frameworks"
+is_macho() {
+  case $(head -c 4 "$1" | od -An -tx1 | tr -d ' \n') in
+    cffaedfe | cefaedfe | feedfacf | feedface | cafebabe) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+# One line per library a Mach-O loads: "FILE<tab>INSTALL-NAME".
+bundle_loads() {
+  while IFS= read -r -d '' file; do
+    is_macho "$file" || continue
+    "$otool" -l "$file" | awk -v file="$file" '
+      $1 == "cmd" { cmd = $2; next }
+      cmd ~ /^LC_(LOAD|LOAD_WEAK|REEXPORT|LAZY_LOAD|LOAD_UPWARD)_DYLIB$/ && $1 == "name" { print file "\t" $2 }'
+  done < <(find "$app/Contents" -type f -print0)
+}
+if [[ -d $frameworks ]]; then
+  [[ -n $otool ]] || {
+    echo "finish-bundle: otool (or llvm-otool) is needed to see which frameworks are loaded" >&2
+    exit 1
+  }
+  removed=1
+  while ((removed)); do
+    removed=0
+    loads=$(bundle_loads)
+    for framework in "$frameworks"/*.framework; do
+      [[ -d $framework ]] || continue
+      name=$(basename "$framework")
+      if ! awk -F'\t' -v own="$framework/" -v name="$name/" \
+        'index($1, own) != 1 && index($2, name) { found = 1 } END { exit !found }' <<<"$loads"; then
+        rm -rf "$framework"
+        echo "finish-bundle: left out $name, which no remaining binary loads"
+        removed=1
+      fi
+    done
+  done
+fi
 
 mkdir -p "$app/Contents/translations"
 found=0

@@ -116,4 +116,34 @@ expect absolute-rpath "has the absolute LC_RPATH /opt/homebrew/lib"
 make_bundle newer-than-declared 14.0 plain
 expect newer-than-declared "needs macOS 14.0 (its minos), newer than LSMinimumSystemVersion 13.0"
 
+# A framework that no binary of the bundle loads (left behind by a plugin taken out).
+make_bundle unused-framework 13.0 plain
+mkdir -p "unused-framework/Norvale Finder.app/Contents/Frameworks/QtSvg.framework/Versions/A"
+cp QtSvg "unused-framework/Norvale Finder.app/Contents/Frameworks/QtSvg.framework/Versions/A/"
+ln -s A "unused-framework/Norvale Finder.app/Contents/Frameworks/QtSvg.framework/Versions/Current"
+ln -s Versions/Current/QtSvg \
+  "unused-framework/Norvale Finder.app/Contents/Frameworks/QtSvg.framework/QtSvg"
+expect unused-framework "Frameworks/QtSvg.framework is loaded by no binary in the bundle"
+
+# The bundle as Qt's deployment leaves it (the SVG icon plugin and its framework), trimmed by
+# the build's own step: the plugin and then the framework it alone needed go, and the check
+# accepts what is left.
+make_bundle deployed 13.0 svg
+svg_framework="deployed/Norvale Finder.app/Contents/Frameworks/QtSvg.framework"
+mkdir -p "$svg_framework/Versions/A"
+cp QtSvg "$svg_framework/Versions/A/"
+ln -s A "$svg_framework/Versions/Current"
+ln -s Versions/Current/QtSvg "$svg_framework/QtSvg"
+# (The plugin finds QtSvg through the executable's LC_RPATH, @executable_path/../Frameworks.)
+mkdir -p translations
+: >translations/qtbase_de.qm
+if finish=$("$(dirname "$check")/../packaging/macos/finish-bundle.sh" \
+  "deployed/Norvale Finder.app" translations 2>&1) && [[ ! -e $svg_framework ]]; then
+  echo "ok   deployed: finish-bundle.sh took out $(grep -c 'left out' <<<"$finish") items"
+  expect deployed accept
+else
+  echo "FAIL deployed: finish-bundle.sh left QtSvg.framework or failed: $finish"
+  failures=$((failures + 1))
+fi
+
 exit $((failures > 0))

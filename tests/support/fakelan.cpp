@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -47,15 +49,28 @@ sockaddr_in loopbackAddress(int number, std::uint16_t port) {
     return address;
 }
 
+// Says which call failed for host N and why, from errno as that call left it (a failed
+// socket() leaves no descriptor to blame: EMFILE at a low open-file limit, not EBADF).
+[[noreturn]] void cannotListen(int number, const char* call) {
+    const int error = errno;
+    throw std::runtime_error("fake LAN: cannot listen on 127.0.0." + std::to_string(number) + ": " +
+                             call + ": " + std::generic_category().message(error) + " (errno " +
+                             std::to_string(error) + ")");
+}
+
 Fd listenOn(int number, std::uint16_t port, int backlog) {
     Fd fd = newSocket(SOCK_STREAM);
+    if (!fd) {
+        cannotListen(number, "socket");
+    }
     const int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in address = loopbackAddress(number, port);
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd.get(), backlog) != 0) {
-        throw std::runtime_error("fake LAN: cannot listen on 127.0.0." + std::to_string(number) +
-                                 ": " + std::to_string(errno));
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        cannotListen(number, "bind");
+    }
+    if (::listen(fd.get(), backlog) != 0) {
+        cannotListen(number, "listen");
     }
     return fd;
 }

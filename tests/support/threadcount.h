@@ -6,7 +6,8 @@
 
 namespace fake {
 
-// Threads of this process now (Linux's /proc); -1 where they cannot be counted.
+// Threads of this process now (Linux's /proc, macOS's proc_pidinfo); -1 where they cannot
+// be counted.
 int threadCount();
 
 // Samples the thread count every millisecond from construction until stop(), which
