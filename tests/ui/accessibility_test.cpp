@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <atomic>
 #include <set>
 
 namespace {
@@ -219,6 +220,38 @@ private slots:
                                     QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|Press"),
                                     QStringLiteral("label|Scan complete.|")}));
         QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // A running sweep's progress is the "Scanning..." row's description, read over AT-SPI by
+    // another process while the sweep runs and gone once it has ended. It is there to be
+    // read, not spoken: no announcement and no description change goes out for it.
+    void progressIsReadNotSpoken() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        BridgeWatch watch;
+        std::atomic<int> probed{0};
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&probed] { return probed.load(); });
+        probed = 127;
+        const QString halfway = QStringLiteral("127 of 254 addresses probed");
+        QTRY_COMPARE(finder.row(0).data(Qt::AccessibleDescriptionRole).toString(), halfway);
+        QCOMPARE(rowsOverTheBus({QStringLiteral("describe")}),
+                 QStringList{QStringLiteral("label|Scanning...|") + halfway});
+
+        probed = 254;
+        finder.present(ScanResult{{}, {}, kScanComplete});
+        QCOMPARE(rowsOverTheBus({QStringLiteral("describe")}),
+                 (QStringList{QStringLiteral("label|Scanning...|"),
+                              QStringLiteral("label|Scan complete.|")}));
+        QTRY_COMPARE(BridgeWatch::spoken().size(), 2);
+        QTest::qWait(2 * Announcer::kSpacingMs);
+        QCOMPARE(BridgeWatch::spoken(),
+                 (QStringList{QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."),
+                              QStringLiteral("Scan complete. No devices found.")}));
+        QCOMPARE(BridgeWatch::descriptionsChanged(), 0);
     }
 
     // Rows that arrive close together are told to the bridge as created by one event for
