@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,14 @@ ResultsView::ResultsView(QWidget* parent)
     // Rows sit on the window's own background, like labels, not on an entry's.
     viewport()->setBackgroundRole(QPalette::Window);
     updateTabStop();
+    followPace.setInterval(kFollowIntervalMs);
+    connect(&followPace, &QTimer::timeout, this, [this] {
+        if (!std::exchange(followUntold, false)) {
+            followPace.stop();
+            return;
+        }
+        followEnd();
+    });
     rowsCreatedPace.setInterval(kRowsCreatedIntervalMs);
     connect(&rowsCreatedPace, &QTimer::timeout, this, &ResultsView::tellRowsCreated);
     // Only what the user does with the scroll bar (wheel, drag, arrows) moves the list away
@@ -128,6 +137,10 @@ bool ResultsView::userIsWorkingInList() const {
 }
 
 void ResultsView::followEndSoon() {
+    if (followPace.isActive()) {
+        followUntold = true;
+        return;
+    }
     if (scrollPending) {
         return;
     }
@@ -136,11 +149,16 @@ void ResultsView::followEndSoon() {
         this,
         [this] {
             scrollPending = false;
-            if (!userIsWorkingInList()) {
-                scrollToBottom();
-            }
+            followEnd();
+            followPace.start();
         },
         Qt::QueuedConnection);
+}
+
+void ResultsView::followEnd() {
+    if (!userIsWorkingInList()) {
+        scrollToBottom();
+    }
 }
 
 bool ResultsView::isElided(const QModelIndex& index) const {

@@ -27,6 +27,8 @@ public:
 
     // New rows are told to assistive technology at most once per this interval.
     static constexpr int kRowsCreatedIntervalMs = 100;
+    // Following the newest row moves the list at most once per this interval.
+    static constexpr int kFollowIntervalMs = 100;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -56,6 +58,7 @@ private:
     QModelIndex deviceTextAt(const QPoint& pos) const;
     void showFullTextOf(const QModelIndex& index);
     void followEndSoon();
+    void followEnd();
     void tellRowsCreated();
     void updateTabStop();
     bool userIsWorkingInList() const;
@@ -63,6 +66,10 @@ private:
     ResultRowDelegate* delegate;
     QPersistentModelIndex pressed;
     bool scrollPending = false;
+    // Every move of the list is a value change of its scroll bar that a screen reader
+    // examines; a burst of rows moves it once at once, then once per interval.
+    QTimer followPace;
+    bool followUntold = false;
     // Set when the user scrolls away from the newest row, cleared when they scroll back.
     bool scrolledAway = false;
     // Set when the pointer moves over the rows, cleared when it leaves them: a pointer
