@@ -4,9 +4,14 @@
 # (from its debug log); with "panel", opens the About panel instead of scanning; with
 # "keyboard", scans once and moves the keyboard onto the list's rows; with "entry", presses
 # real keys in the prefix entry (Home, End, Ctrl+Left/Right) and in its list of offers
-# (Down, arrows, Return, Escape) in a network of two interfaces. Needs root for the
-# private network, and xdotool for "entry".
-#   scripts/orca-log.sh [scan|panel|keyboard|entry] [debug-log-file]
+# (Down, arrows, Return, Escape) in a network of two interfaces. "full" scans once with all
+# 254 hosts answering, "rest" the same with the pointer resting over the list, "focus"
+# presses with an invalid prefix, scans, Tabs into the list and goes through the About
+# panel, and "inactive" scans behind another window and activates the main one after the
+# end (see tests/ui/a11y_harness.cpp). Then prints what the harness did and what Orca
+# spoke, in time order, and how many children-changed events Orca received. Needs root
+# for the private network, and xdotool for "entry", "rest" and "focus".
+#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive] [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NF_WITH_SCREEN_READER=1 scripts/install-deps.sh
@@ -15,19 +20,48 @@ cmake --build --preset dev -j"$(getconf _NPROCESSORS_ONLN)" --target a11y_harnes
 what=${1:-scan}
 log=$(realpath -m "${2:-build/dev/orca-debug.txt}")
 harness=$(realpath build/dev/tests/ui/a11y_harness)
+steps="${log%.*}-harness.txt"
+# Orca writes its debug log through a block buffer that is lost when it is stopped: run it
+# with that one file line-buffered, so that the log holds everything up to the end.
+orca=$(mktemp --suffix=.py)
+trap 'rm -f "$orca"' EXIT
+cat >"$orca" <<'PY'
+import builtins
+import runpy
+import sys
+
+log = sys.argv[1]
+plain = builtins.open
+
+
+def line_buffered(file, mode="r", *args, **kwargs):
+    if file == log and "w" in mode:
+        return plain(file, mode, 1)
+    return plain(file, mode, *args, **kwargs)
+
+
+builtins.open = line_buffered
+sys.argv = ["orca", "--replace", "--debug-file=" + log]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+PY
 dbus-run-session -- sh -c '
   /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
   launcher=$!
   QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a sh -c "
-    orca --replace --debug-file=\"$1\" >/dev/null 2>&1 &
+    /usr/bin/python3 \"$5\" \"$1\" >/dev/null 2>&1 &
     orca=\$!
     sleep 4
-    \"$2\" \"$3\"
+    \"$2\" \"$3\" 2>\"$4\"
     status=\$?
     sleep 2
     kill \$orca
     exit \$status"
   status=$?
   kill "$launcher" 2>/dev/null
-  exit $status' sh "$log" "$harness" "$what"
-grep "SPEECH OUTPUT" "$log"
+  exit $status' sh "$log" "$harness" "$what" "$steps" "$orca"
+# Both logs start their lines with the local time (HH:MM:SS.fraction - ...).
+{
+  grep "^harness: " "$steps" | sed 's/^harness: //'
+  grep "SPEECH OUTPUT" "$log"
+} | sort -s -k1,1
+echo "children-changed events Orca received: $(grep -c 'EVENT MANAGER: object:children-changed' "$log")"

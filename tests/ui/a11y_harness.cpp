@@ -5,7 +5,18 @@
 // the network has two interfaces of its own (10.77.1 with the default route, and
 // 192.168.60), and real key presses (xdotool) move through the entry's text and its list
 // of offers; it quits after 25 seconds.
+// With "full", all 254 hosts answer and Scan is pressed once; "rest" does the same with the
+// pointer resting over the list from before the press, and says whether the last row is in
+// view at the end (with NF_HARNESS_SHOT set, a screenshot of the display is saved there).
+// Both print the local time of the press and of the "Scan complete." row on standard
+// error, in the form of the screen reader's debug log, to be set beside its speech.
+// "focus" presses Scan with an invalid prefix, then scans, then reaches the list with real
+// Tab and Down keys, opens the About panel and closes it with Space on its button.
+// "inactive" scans while another window of the program is active, then activates the
+// main window once the scan has ended.
 #include "tests/support/fakelan.h"
+#include "ui/results/resultsfeed.h"
+#include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
@@ -14,14 +25,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sched.h>
+#include <string_view>
 
 namespace {
 
@@ -57,12 +72,122 @@ void pressKeys(MainWindow& window) {
     }
 }
 
+// A line on standard error that starts with the local time, as the screen reader's log does.
+void stamp(const QString& what) {
+    std::fprintf(stderr, "harness: %s - %s\n",
+                 qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))),
+                 qPrintable(what));
+}
+
+void xdotool(const QString& command) {
+    stamp(QStringLiteral("xdotool ") + command);
+    std::system(qPrintable(QStringLiteral("xdotool ") + command));
+}
+
+// Runs step at ms after start, on the window's thread.
+template <typename Step> void at(int ms, MainWindow& window, Step step) {
+    QTimer::singleShot(ms, &window, step);
+}
+
+// Says when the completion row arrived and, with the pointer resting over the list, a
+// second later whether that row is in view (with a screenshot when asked for one).
+void reportEnd(ResultsView* list, const QModelIndex& row, bool pointerResting) {
+    stamp(QStringLiteral("\"Scan complete.\" row appended, %1 rows").arg(row.row() + 1));
+    if (!pointerResting) {
+        return;
+    }
+    QTimer::singleShot(1000, list, [list, last = QPersistentModelIndex(row)] {
+        const bool seen = list->viewport()->rect().intersects(list->visualRect(last));
+        const QModelIndex under = list->indexAt(list->viewport()->mapFromGlobal(QCursor::pos()));
+        stamp(QStringLiteral("last row %1 (row %2), the pointer rests over row %3")
+                  .arg(seen ? QStringLiteral("in view") : QStringLiteral("NOT in view"))
+                  .arg(last.row())
+                  .arg(under.row()));
+        if (const char* shot = std::getenv("NF_HARNESS_SHOT")) {
+            std::system(qPrintable(QStringLiteral("import -window root '%1'").arg(shot)));
+        }
+    });
+}
+
+// One press against every host answering, the pointer resting over the list if asked.
+void scanAll(MainWindow& window, bool pointerResting) {
+    ResultsView* list = window.resultsView();
+    ResultsModel* rows = window.resultsFeed()->model();
+    const auto arrived = [rows, list, pointerResting](const QModelIndex&, int first) {
+        const QModelIndex row = rows->index(first, 0);
+        if (row.data().toString() == QLatin1String(kScanComplete)) {
+            reportEnd(list, row, pointerResting);
+        }
+    };
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, list, arrived);
+    if (pointerResting) {
+        at(600, window, [list] {
+            const QPoint centre = list->mapToGlobal(list->rect().center());
+            xdotool(QStringLiteral("mousemove %1 %2").arg(centre.x()).arg(centre.y()));
+        });
+    }
+    at(1500, window, [&window] {
+        stamp(QStringLiteral("Scan pressed"));
+        window.scanButton()->click();
+    });
+}
+
+// An invalid press, a scan, then the keyboard into the list, down a row, into the About
+// panel and out of it again.
+void keyboardAround(MainWindow& window) {
+    const QString prefix = window.subnetEntry()->text();
+    at(1000, window, [&window] {
+        window.subnetEntry()->setText(QStringLiteral("127.0"));
+        stamp(QStringLiteral("Scan pressed with 127.0"));
+        window.scanButton()->click();
+    });
+    at(3000, window, [&window, prefix] {
+        window.subnetEntry()->setText(prefix);
+        stamp(QStringLiteral("Scan pressed with ") + prefix);
+        window.scanButton()->click();
+        window.scanButton()->setFocus(Qt::OtherFocusReason);
+    });
+    at(7000, window, [] { xdotool(QStringLiteral("key Tab")); });
+    at(9000, window, [] { xdotool(QStringLiteral("key Down")); });
+    at(11000, window, [&window] {
+        stamp(QStringLiteral("About opened"));
+        window.findChild<QAction*>(QStringLiteral("aboutAction"))->trigger();
+    });
+    at(14000, window, [] { xdotool(QStringLiteral("key space")); });
+    at(17000, window, [] { xdotool(QStringLiteral("key Down")); });
+}
+
+// A scan that ends while another window of the program is active; the main window is
+// activated again after its end.
+void scanUnseen(MainWindow& window) {
+    // Lives until the process ends, as the main window does.
+    auto* other = new QLabel(QStringLiteral("Another window"));
+    at(1000, window, [other] {
+        other->setWindowTitle(QStringLiteral("Another window"));
+        other->resize(300, 100);
+        other->show();
+        other->activateWindow();
+    });
+    at(3000, window, [&window] {
+        stamp(QStringLiteral("Scan pressed, main window active: ") +
+              (window.isActiveWindow() ? QStringLiteral("yes") : QStringLiteral("no")));
+        window.scanButton()->click();
+    });
+    at(9000, window, [&window, other] {
+        stamp(QStringLiteral("main window activated"));
+        other->hide();
+        window.activateWindow();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool panel = argc > 1 && std::strcmp(argv[1], "panel") == 0;
     const bool keyboard = argc > 1 && std::strcmp(argv[1], "keyboard") == 0;
     const bool entryKeys = argc > 1 && std::strcmp(argv[1], "entry") == 0;
+    const std::string_view mode = argc > 1 ? argv[1] : "scan";
+    const bool everyHost = mode == "full" || mode == "rest";
     if (::unshare(CLONE_NEWNET) != 0 ||
         std::system(entryKeys
                         ? kEntryNetworks
@@ -70,12 +195,23 @@ int main(int argc, char** argv) {
         return kNoNamespace;
     }
     static auto lan = std::make_unique<fake::FakeLan>(80);
-    for (int host = 1; host <= 254; host += 2) {
+    for (int host = 1; host <= 254; host += everyHost ? 1 : 2) {
         lan->add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
     }
     int qtArgc = 1;
-    runFinder(qtArgc, argv, [panel, keyboard, entryKeys](MainWindow& window) {
+    runFinder(qtArgc, argv, [panel, keyboard, entryKeys, mode](MainWindow& window) {
         window.activateWindow();
+        constexpr int kLongRunMs = 22000;
+        if (mode == "full" || mode == "rest") {
+            scanAll(window, mode == "rest");
+            at(kLongRunMs, window, [&window] { window.close(); });
+            return;
+        }
+        if (mode == "focus" || mode == "inactive") {
+            (mode == "focus" ? keyboardAround : scanUnseen)(window);
+            at(kLongRunMs, window, [&window] { window.close(); });
+            return;
+        }
         if (entryKeys) {
             QTimer::singleShot(1000, &window, [&window] { pressKeys(window); });
             QTimer::singleShot(25000, &window, [&window] { window.close(); });

@@ -6,6 +6,7 @@
 #include "tests/ui/urlrecorder.h"
 #include "ui/results/announcer.h"
 #include "ui/results/resultsmodel.h"
+#include "ui/results/resultsview.h"
 #include "ui/startup/translations.h"
 #include "ui/window/subnetentry.h"
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <atomic>
 #include <set>
 
 namespace {
@@ -43,6 +45,75 @@ void fivePresses(FinderFixture& finder) {
     QTRY_COMPARE_WITH_TIMEOUT(completions, 5, 30000);
     QObject::disconnect(counting);
 }
+
+// The results list's rows as another process reads them over AT-SPI: with "describe",
+// one "role|name|description" line per row.
+QStringList rowsOverTheBus(const QStringList& options) {
+    QProcess reader;
+    reader.start(QStringLiteral(ATSPI_ROWS),
+                 QStringList{QString::number(QCoreApplication::applicationPid())} + options);
+    // The window answers the reader's questions from its event loop: keep it running.
+    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 20000)) {
+        return {QStringLiteral("the reader did not end")};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Everything the window tells the bridge, passed on to it, with what a screen reader would
+// speak on its own (announcements, or before Qt 6.8 notifications that show) and every
+// change of a description noted on the way.
+struct BridgeWatch {
+    BridgeWatch() {
+        spoken().clear();
+        descriptionsChanged() = 0;
+        rowsCreated().clear();
+        bridge() = QAccessible::installUpdateHandler(&note);
+    }
+    ~BridgeWatch() { QAccessible::installUpdateHandler(bridge()); }
+    BridgeWatch(const BridgeWatch&) = delete;
+    BridgeWatch& operator=(const BridgeWatch&) = delete;
+
+    static QStringList& spoken() {
+        static QStringList texts;
+        return texts;
+    }
+    static int& descriptionsChanged() {
+        static int changes = 0;
+        return changes;
+    }
+    // The rows of the results list told to the bridge as created.
+    static QList<int>& rowsCreated() {
+        static QList<int> rows;
+        return rows;
+    }
+
+private:
+    static QAccessible::UpdateHandler& bridge() {
+        static QAccessible::UpdateHandler handler = nullptr;
+        return handler;
+    }
+    static void note(QAccessibleEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (event->type() == QAccessible::Announcement) {
+            spoken() << static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+        }
+#else
+        QAccessibleInterface* object = event->accessibleInterface();
+        if (event->type() == QAccessible::ObjectShow && object &&
+            object->role() == QAccessible::Notification) {
+            spoken() << object->text(QAccessible::Name);
+        }
+#endif
+        descriptionsChanged() += event->type() == QAccessible::DescriptionChanged ? 1 : 0;
+        if (event->type() == QAccessible::ObjectCreated &&
+            qobject_cast<ResultsView*>(event->object()) != nullptr) {
+            rowsCreated() << event->child();
+        }
+        if (bridge() != nullptr) {
+            bridge()(event);
+        }
+    }
+};
 
 fake::FakeLan* answeringLan() {
     static fake::FakeLan lan;
@@ -149,6 +220,80 @@ private slots:
                                     QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|Press"),
                                     QStringLiteral("label|Scan complete.|")}));
         QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // A running sweep's progress is the "Scanning..." row's description, read over AT-SPI by
+    // another process while the sweep runs and gone once it has ended. It is there to be
+    // read, not spoken: no announcement and no description change goes out for it.
+    void progressIsReadNotSpoken() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        BridgeWatch watch;
+        std::atomic<int> probed{0};
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&probed] { return probed.load(); });
+        probed = 127;
+        const QString halfway = QStringLiteral("127 of 254 addresses probed");
+        QTRY_COMPARE(finder.row(0).data(Qt::AccessibleDescriptionRole).toString(), halfway);
+        QCOMPARE(rowsOverTheBus({QStringLiteral("describe")}),
+                 QStringList{QStringLiteral("label|Scanning...|") + halfway});
+
+        probed = 254;
+        finder.present(ScanResult{{}, {}, kScanComplete});
+        QCOMPARE(rowsOverTheBus({QStringLiteral("describe")}),
+                 (QStringList{QStringLiteral("label|Scanning...|"),
+                              QStringLiteral("label|Scan complete.|")}));
+        QTRY_COMPARE(BridgeWatch::spoken().size(), 2);
+        QTest::qWait(2 * Announcer::kSpacingMs);
+        QCOMPARE(BridgeWatch::spoken(),
+                 (QStringList{QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."),
+                              QStringLiteral("Scan complete. No devices found.")}));
+        QCOMPARE(BridgeWatch::descriptionsChanged(), 0);
+    }
+
+    // Rows that arrive close together are told to the bridge as created by one event for
+    // the newest of them, so that a screen reader has few to look at however many devices a
+    // scan finds; a row after a quiet while is told at once, rows cleared before being told
+    // are not told, and a client that asks for the list's children still gets every row.
+    void rowsAreToldInBatches_data() {
+        QTest::addColumn<QList<int>>("bursts"); // rows appended together, a quiet while apart
+        QTest::addColumn<bool>("clearAfter");   // a new scan clears them at once
+        QTest::addColumn<QList<int>>("told");   // the rows told as created, in order
+        QTest::newRow("one row") << QList<int>{1} << false << QList<int>{0};
+        QTest::newRow("a burst of 254") << QList<int>{254} << false << QList<int>{0, 253};
+        QTest::newRow("two bursts") << QList<int>{50, 30} << false << QList<int>{0, 49, 50, 79};
+        QTest::newRow("a burst cleared at once") << QList<int>{100} << true << QList<int>{0, 0};
+    }
+    void rowsAreToldInBatches() {
+        QFETCH(QList<int>, bursts);
+        QFETCH(bool, clearAfter);
+        QFETCH(QList<int>, told);
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        BridgeWatch watch;
+        int host = 0;
+        for (const int rows : bursts) {
+            QTest::qWait(3 * ResultsView::kRowsCreatedIntervalMs); // a quiet while
+            for (int row = 0; row < rows; ++row) {
+                const std::string address = "127.0.0." + std::to_string(++host % 255);
+                finder.present(ScanResult{address, "Norvale Basic", ""});
+            }
+        }
+        if (clearAfter) {
+            finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"));
+        }
+        QTRY_COMPARE(BridgeWatch::rowsCreated().size(), told.size());
+        QTest::qWait(3 * ResultsView::kRowsCreatedIntervalMs);
+        QCOMPARE(BridgeWatch::rowsCreated(), told);
+        const QStringList rows = rowsOverTheBus({QStringLiteral("describe")});
+        QCOMPARE(rows.size(), finder.model()->rowCount());
+        QCOMPARE(rows.last().section(u'|', 1, 1), finder.rowTexts().last());
     }
 
     // The entry's text read over AT-SPI by another process as a screen reader reads it at

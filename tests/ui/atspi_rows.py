@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads the results list of the process PID over AT-SPI, as a screen reader does, and prints
 one line per row: its role, its name and its action names. Then performs the first action
-of the first link row. Usage: atspi_rows.py PID"""
+of the first link row. With "describe", prints each row's role, name and description
+instead, and performs nothing. Usage: atspi_rows.py PID [describe]"""
 import sys
 
 import pyatspi
@@ -24,6 +25,7 @@ def find_list(accessible, depth):
 
 def main():
     pid = int(sys.argv[1])
+    describe = sys.argv[2:] == ["describe"]
     desktop = pyatspi.Registry.getDesktop(0)
     results = None
     for app in desktop:
@@ -35,6 +37,9 @@ def main():
     first_link = None
     for index in range(results.childCount):
         row = results.getChildAtIndex(index)
+        if describe:
+            print(f"{row.getRoleName()}|{row.name}|{row.description}")
+            continue
         actions = []
         try:
             action = row.queryAction()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -82,11 +83,12 @@ private slots:
         }
         const int held = list->verticalScrollBar()->value();
         addRows(60);
-        QTest::qWait(20);
-        QCOMPARE(lastInView(), !holds);
         if (!holds) {
+            QTRY_VERIFY(lastInView());
             return;
         }
+        QTest::qWait(3 * ResultsView::kFollowIntervalMs); // time enough to have followed
+        QVERIFY(!lastInView());
         QCOMPARE(list->verticalScrollBar()->value(), held);
         if (user == "focus") {
             QTest::keyClick(list, Qt::Key_Space);
@@ -101,6 +103,30 @@ private slots:
         QTRY_VERIFY(lastInView());
         addRows(5);
         QTRY_VERIFY(lastInView());
+    }
+
+    // Rows arriving one by one move the list once at once and then at most once per
+    // interval, however many there are: each move is an event a screen reader examines.
+    void followingMovesTheListAtAPace() {
+        FinderFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        QScrollBar* bar = finder.results()->verticalScrollBar();
+        int moves = 0;
+        QObject::connect(bar, &QScrollBar::valueChanged, bar, [&moves] { ++moves; });
+        QElapsedTimer clock;
+        clock.start();
+        constexpr int kRows = 254;
+        for (int host = 1; host <= kRows; ++host) {
+            finder.present(ScanResult{"127.0.0." + std::to_string(host), "Norvale Basic", ""});
+            QCoreApplication::processEvents();
+        }
+        const qint64 took = clock.elapsed();
+        QTRY_VERIFY(inView(finder, kRows - 1));
+        const qint64 paceTicks = took / ResultsView::kFollowIntervalMs + 2;
+        QVERIFY2(moves <= 1 + paceTicks, qPrintable(QStringLiteral("%1 moves while rows arrived "
+                                                                   "for %2 ms")
+                                                        .arg(moves)
+                                                        .arg(took)));
     }
 
     // Typing the start of an address in the list moves to the first device it begins,

@@ -45,6 +45,9 @@ public:
             return index().data(Qt::AccessibleTextRole).toString();
         case QAccessible::Value:
             return index().data(ResultsModel::UrlRole).toUrl().toString();
+        case QAccessible::Description:
+            // How far a running sweep has come, on the row that says it is scanning.
+            return index().data(Qt::AccessibleDescriptionRole).toString();
         default:
             return {};
         }

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,16 @@ ResultsView::ResultsView(QWidget* parent)
     // Rows sit on the window's own background, like labels, not on an entry's.
     viewport()->setBackgroundRole(QPalette::Window);
     updateTabStop();
+    followPace.setInterval(kFollowIntervalMs);
+    connect(&followPace, &QTimer::timeout, this, [this] {
+        if (!std::exchange(followUntold, false)) {
+            followPace.stop();
+            return;
+        }
+        followEnd();
+    });
+    rowsCreatedPace.setInterval(kRowsCreatedIntervalMs);
+    connect(&rowsCreatedPace, &QTimer::timeout, this, &ResultsView::tellRowsCreated);
     // Only what the user does with the scroll bar (wheel, drag, arrows) moves the list away
     // from its newest row or back to it; rows arriving do not.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
@@ -59,6 +70,7 @@ void ResultsView::reset() {
     pressed = QPersistentModelIndex();
     scrolledAway = false;
     pointerAiming = false;
+    rowsCreatedUntold = false; // the rows not yet told are gone
     viewport()->unsetCursor();
     QListView::reset();
     verticalScrollBar()->setValue(0);
@@ -89,13 +101,32 @@ void ResultsView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QListView::rowsInserted(parent, start, end);
     updateTabStop();
     if (QAccessible::isActive()) {
-        for (int row = start; row <= end; ++row) {
-            QAccessibleEvent created(this, QAccessible::ObjectCreated);
-            created.setChild(row);
-            QAccessible::updateAccessibility(&created);
+        rowsCreatedUntold = true;
+        // A row after a quiet while is told at once; rows that follow it closely wait for
+        // the interval to end and are told together.
+        if (!rowsCreatedPace.isActive()) {
+            tellRowsCreated();
+            rowsCreatedPace.start();
         }
     }
     followEndSoon();
+}
+
+// The bridge turns each creation into a children-changed event that a screen reader
+// examines one by one: one event for the newest row says that the list has grown, and the
+// list answers for every row whenever it is asked.
+void ResultsView::tellRowsCreated() {
+    if (!rowsCreatedUntold) {
+        rowsCreatedPace.stop();
+        return;
+    }
+    rowsCreatedUntold = false;
+    const int rows = model() != nullptr ? model()->rowCount() : 0;
+    if (rows > 0 && QAccessible::isActive()) {
+        QAccessibleEvent created(this, QAccessible::ObjectCreated);
+        created.setChild(rows - 1);
+        QAccessible::updateAccessibility(&created);
+    }
 }
 
 // The list follows its newest row unless the user is working in it: a row has the keyboard
@@ -106,6 +137,10 @@ bool ResultsView::userIsWorkingInList() const {
 }
 
 void ResultsView::followEndSoon() {
+    if (followPace.isActive()) {
+        followUntold = true;
+        return;
+    }
     if (scrollPending) {
         return;
     }
@@ -114,11 +149,16 @@ void ResultsView::followEndSoon() {
         this,
         [this] {
             scrollPending = false;
-            if (!userIsWorkingInList()) {
-                scrollToBottom();
-            }
+            followEnd();
+            followPace.start();
         },
         Qt::QueuedConnection);
+}
+
+void ResultsView::followEnd() {
+    if (!userIsWorkingInList()) {
+        scrollToBottom();
+    }
 }
 
 bool ResultsView::isElided(const QModelIndex& index) const {

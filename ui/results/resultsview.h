@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 
 class ResultRowDelegate;
 
@@ -23,6 +24,11 @@ public:
 
     // Asks for the row's page to be opened (deviceActivated); a message row opens nothing.
     void activate(const QModelIndex& index);
+
+    // New rows are told to assistive technology at most once per this interval.
+    static constexpr int kRowsCreatedIntervalMs = 100;
+    // Following the newest row moves the list at most once per this interval.
+    static constexpr int kFollowIntervalMs = 100;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,17 +58,28 @@ private:
     QModelIndex deviceTextAt(const QPoint& pos) const;
     void showFullTextOf(const QModelIndex& index);
     void followEndSoon();
+    void followEnd();
+    void tellRowsCreated();
     void updateTabStop();
     bool userIsWorkingInList() const;
 
     ResultRowDelegate* delegate;
     QPersistentModelIndex pressed;
     bool scrollPending = false;
+    // Every move of the list is a value change of its scroll bar that a screen reader
+    // examines; a burst of rows moves it once at once, then once per interval.
+    QTimer followPace;
+    bool followUntold = false;
     // Set when the user scrolls away from the newest row, cleared when they scroll back.
     bool scrolledAway = false;
     // Set when the pointer moves over the rows, cleared when it leaves them: a pointer
     // that only rests where the rows scroll by does not hold the list.
     bool pointerAiming = false;
+    // New rows are told to assistive technology at most once per interval, by the newest
+    // of them: a client asks the list for its children anyway, and a screen reader that
+    // had to look at every row of a large scan would fall behind the scan.
+    QTimer rowsCreatedPace;
+    bool rowsCreatedUntold = false;
     QString typed; // what keyboard search has gathered so far
     QElapsedTimer lastTyped;
 };
