@@ -134,7 +134,9 @@ double engineAlone(std::uint16_t port, int sweeps) {
     std::thread starter([&] {
         for (int i = 0; i < sweeps; ++i) {
             std::this_thread::sleep_until(start + i * kPressGap);
-            sweepers.emplace_back([&] { discovery::sweepSubnet("127.0.0", channel, port); });
+            sweepers.emplace_back([&] {
+                discovery::scanNetwork("127.0.0", channel, {port, nullptr});
+            });
         }
     });
     for (int completions = 0; completions < sweeps;) {

@@ -103,7 +103,9 @@ private slots:
     }
 
     void judgesTheInitialTextBeforeShowing() {
-        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) { return true; });
+        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) {
+            return SweepStart{true, {}, nullptr};
+        });
         QVERIFY(!window.subnetEntry()->hasValidText());
     }
 
@@ -270,18 +272,23 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), full);
     }
 
-    void pressThatCannotStartChangesNothing() {
+    void pressThatCannotStartSaysWhy() {
         int attempts = 0;
+        const std::string why = discovery::notStartedMessage(
+            "127.0.0", std::make_error_code(std::errc::resource_unavailable_try_again));
         MainWindow window(QStringLiteral("127.0.0"), [&](const std::string&) {
             ++attempts;
-            return false; // as when the system has no thread to give
+            return SweepStart{false, why, nullptr}; // as when the system has no thread to give
         });
         presentResult(ScanResult{"127.0.0.9", "Norvale Basic", ""}, window.resultsList());
         QTest::mouseClick(window.scanButton(), Qt::LeftButton);
         QCOMPARE(attempts, 1);
-        QCOMPARE(window.resultsList()->rows()->rowCount(), 1);
+        // The list keeps what it showed and says why, in the system's words.
+        QCOMPARE(window.resultsList()->rows()->rowCount(), 2);
         QCOMPARE(window.resultsList()->rows()->text(0),
                  QStringLiteral("[+] 127.0.0.9 - Norvale Basic"));
+        QCOMPARE(window.resultsList()->rows()->text(1), QString::fromStdString(why));
+        QVERIFY(window.sweepProgress() == nullptr);
     }
 
     void sweepListsExactlyTheDevices() {
@@ -294,6 +301,9 @@ private slots:
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("Scanning...")});
         QTRY_COMPARE(finder.rowTexts().value(3), QStringLiteral("Scan complete."));
+        // Every host counted as probed before the completion record was sent.
+        QVERIFY(finder.window.sweepProgress() != nullptr);
+        QCOMPARE(finder.window.sweepProgress()->hostsProbed.load(), discovery::kLastHost);
         ResultsList* list = finder.results();
         QCOMPARE(list->rows()->rowCount(), 4);
         QMap<QString, QUrl> links;
@@ -566,7 +576,9 @@ private slots:
 
     void failedOpenIsReportedOnStandardError() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        MainWindow window(QStringLiteral("127.0.0"), [](const std::string&) { return true; });
+        MainWindow window(QStringLiteral("127.0.0"), [](const std::string&) {
+            return SweepStart{true, {}, nullptr};
+        });
         presentResult(ScanResult{"127.0.0.1", "Norvale Basic", ""}, window.resultsList());
         std::ostringstream captured;
         std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());

@@ -5,6 +5,7 @@
 #include "ui/help/infopanel.h"
 #include "ui/results/resultsaccessible.h"
 #include "ui/results/resultslist.h"
+#include "ui/results/resultspresenter.h"
 #include "ui/results/scanannouncements.h"
 #include "ui/window/plainlabel.h"
 #include "ui/window/subnetentry.h"
@@ -90,12 +91,16 @@ void MainWindow::onScanTapped() {
         results->announcements()->invalidPrefix();
         return;
     }
-    // The sweep starts first: if it cannot, the list keeps what it shows. Its records reach
-    // the list through posted steps, so none can arrive before "Scanning...".
+    // The sweep starts first: if it cannot, the list keeps what it shows and adds a line
+    // that says why, which screen readers hear like any message. Its records reach the list
+    // through posted steps, so none can arrive before "Scanning...".
     const QString subnet = canonicalSubnet(entry->text());
-    if (!startSweep(subnet.toStdString())) {
+    SweepStart start = startSweep(subnet.toStdString());
+    if (!start.started) {
+        presentResult(ScanResult{{}, {}, start.whyNot}, results);
         return;
     }
+    progress = std::move(start.progress);
     results->startScan(subnet);
     entry->markScanned(subnet);
 }

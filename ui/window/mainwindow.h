@@ -1,8 +1,11 @@
 // The main window: prefix entry, scan button and results list.
 #pragma once
 
+#include "ui/window/sweepstart.h"
+
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QPushButton;
@@ -13,9 +16,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Starts one sweep of the given prefix as a task of its own and returns at once; false
-    // when no sweep could be started.
-    using SweepStarter = std::function<bool(const std::string& subnet)>;
+    // Starts one sweep of the given prefix and returns at once, saying whether it started,
+    // why not, and where its progress can be read.
+    using SweepStarter = std::function<SweepStart(const std::string& subnet)>;
 
     MainWindow(const QString& initialSubnet, SweepStarter startSweep, QWidget* parent = nullptr);
 
@@ -26,8 +29,12 @@ public:
     // The scan button's action.
     void onScanTapped();
 
+    // How far the newest press's sweep has got; null before the first sweep started.
+    std::shared_ptr<const discovery::SweepProgress> sweepProgress() const { return progress; }
+
 private:
     SweepStarter startSweep;
+    std::shared_ptr<const discovery::SweepProgress> progress;
     SubnetEntry* entry;
     ResultsList* results;
     QPushButton* scanBtn;
