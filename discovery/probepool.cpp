@@ -5,8 +5,10 @@
 #include "discovery/threadlimit.h"
 
 #include <algorithm>
+#include <memory>
 #include <pthread.h>
 #include <string>
+#include <unistd.h>
 
 namespace discovery {
 namespace {
@@ -53,8 +55,20 @@ ProbePool::~ProbePool() {
 }
 
 ProbePool& ProbePool::process() {
-    static ProbePool pool(budgetFor(openFileLimit(), openDescriptorCount(), threadsFree()));
-    return pool;
+    static std::mutex making;
+    static std::unique_ptr<ProbePool> pool;
+    static pid_t owner = 0;
+    const std::lock_guard lock(making);
+    if (!pool || owner != ::getpid()) {
+        // A child forked from a process with workers inherits none of their threads: it
+        // gets a pool of its own, and the inherited one, whose threads are gone, is left
+        // untouched (neither run nor joined).
+        static_cast<void>(pool.release());
+        pool = std::make_unique<ProbePool>(
+            budgetFor(openFileLimit(), openDescriptorCount(), threadsFree()));
+        owner = ::getpid();
+    }
+    return *pool;
 }
 
 std::uint64_t ProbePool::newLane() {

@@ -53,7 +53,8 @@ public:
     // Runs every queued job, then ends and joins the workers.
     ~ProbePool();
 
-    // The process's pool, sized when first used from what is free then.
+    // The process's pool, sized when first used from what is free then (in a forked child,
+    // when the child first uses it).
     static ProbePool& process();
 
     const PoolBudget& budget() const { return sized; }

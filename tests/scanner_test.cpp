@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -71,6 +72,27 @@ std::map<std::string, std::string> devices(const std::vector<Arrival>& arrivals)
 }
 
 const std::string kOk = "HTTP/1.0 200 OK\r\n\r\n";
+
+// Open files a test with a listener on every host needs: 254 listeners, the connections
+// they serve and the probes' own sockets.
+constexpr rlim_t kWholeLanFiles = 1024;
+
+// Raises this process's soft open-file limit to at least wanted where the hard limit
+// allows; empty then, else the reason the test cannot run here.
+std::string openFilesAtLeast(rlim_t wanted) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur >= wanted) {
+        return {};
+    }
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
+        return "a listener on every host needs " + std::to_string(wanted) +
+               " open files; the hard limit is " + std::to_string(limit.rlim_max);
+    }
+    limit.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    return {};
+}
 
 Host hold(Host host, std::chrono::milliseconds ms) {
     host.hold = ms;
@@ -143,6 +165,9 @@ TEST(Sweep, ReportsNorvaleAtOnceButWaitsOutAKestrinReply) {
 }
 
 TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
+    if (const std::string why = openFilesAtLeast(kWholeLanFiles); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     FakeLan lan;
     lan.add(0, fake::serve(kOk + "norvale basic\n"));
     lan.add(255, fake::serve(kOk + "norvale basic\n"));
@@ -367,6 +392,9 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
                         "process out of descriptors it is UBSan that fails, not the sweep";
     }
 #endif
+    if (const std::string why = openFilesAtLeast(kWholeLanFiles); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     constexpr int kSweeps = 3;
     FakeLan lan;
     for (int host = 1; host <= 254; ++host) {
