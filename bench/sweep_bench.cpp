@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <future>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -145,11 +147,15 @@ int runNewest(const char* portText) {
     }
     const auto press = [&] {
         ResultsChannel own;
+        auto ended = std::make_shared<std::promise<void>>();
         const auto start = Clock::now();
-        if (discovery::startSweep(kNewestLan, own, {port, nullptr}, {})) {
+        if (discovery::startSweep(kNewestLan, own, {port, nullptr},
+                                  [ended] { ended->set_value(); })) {
             return -1.0;
         }
-        return untilListed(own, start, wanted);
+        const double listed = untilListed(own, start, wanted);
+        ended->get_future().wait(); // the sweep no longer uses its channel
+        return listed;
     };
     const double alone = press();
     ResultsChannel shared;

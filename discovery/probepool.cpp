@@ -23,6 +23,11 @@ void nameThisThread(const std::string& name) {
 #endif
 }
 
+// The pool whose worker the calling thread is, if any, and whether its running job has
+// queued another (it is then counted among the workers about to be free).
+thread_local const ProbePool* workerOf = nullptr;
+thread_local bool handedOn = false;
+
 long toolkitThreads() {
     return kToolkitThreads + static_cast<long>(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -81,7 +86,13 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
     std::deque<Job>& jobs = lanes[lane];
     jobs.push_back(std::move(job));
     ++queued;
-    if (busy + queued > workers.size() && workers.size() < growthCap) {
+    // A job queued by a running job (a probe handing on its sweep's next host) finds that
+    // worker free a moment later: no thread is started for it.
+    if (workerOf == this && !handedOn) {
+        handedOn = true;
+        ++endingSoon;
+    }
+    if (busy - endingSoon + queued > workers.size() && workers.size() < growthCap) {
         const int index = static_cast<int>(workers.size());
         try {
             // The worker starts by taking the lock, so it finds the job queued.
@@ -108,6 +119,7 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
 
 void ProbePool::work(int index) {
     nameThisThread("probe-" + std::to_string(index));
+    workerOf = this;
     std::unique_lock lock(mutex);
     for (;;) {
         jobQueued.wait(lock, [&] { return stopping || queued > 0; });
@@ -127,6 +139,10 @@ void ProbePool::work(int index) {
         job = nullptr; // what the job holds goes before the worker counts as free
         lock.lock();
         --busy;
+        if (handedOn) {
+            handedOn = false;
+            --endingSoon;
+        }
     }
 }
 

@@ -82,6 +82,7 @@ private:
     std::uint64_t lanesMade = 0;
     std::size_t queued = 0;
     std::size_t busy = 0;
+    std::size_t endingSoon = 0; // busy workers whose job has queued another
     std::size_t growthCap;
     bool stopping = false;
     std::vector<std::thread> workers;
