@@ -2,11 +2,12 @@
 // peak memory for each against the floor the probe limits set.
 //
 //   sweep_bench            run every case (the quick ones five times: median run shown)
-//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit burst)
+//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit burst
+//                          newest)
 //
 // Each sweep runs in a child process of its own (this program with --sweep), so its CPU
 // time and peak memory are the engine's alone and not the fake LAN's.
-#include "discovery/probegate.h"
+#include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/threadcount.h"
@@ -17,9 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +38,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kLan = "127.0.0";
+// The newest-first case's own network, and its first device there.
+constexpr const char* kNewestLan = "127.0.1";
+constexpr int kNewestFirstDevice = 250;
 
 long residentKilobytes() {
     std::ifstream statm("/proc/self/statm");
@@ -49,7 +57,8 @@ int runSweep(const char* port) {
     int devices = 0;
     const auto start = Clock::now();
     std::thread sweeper([&] {
-        discovery::sweepSubnet(kLan, channel, static_cast<std::uint16_t>(std::atoi(port)));
+        discovery::scanNetwork(kLan, channel,
+                               {static_cast<std::uint16_t>(std::atoi(port)), nullptr});
     });
     for (;;) {
         const auto record = channel.receive();
@@ -94,17 +103,94 @@ int runBurst(const char* portText, int sweeps) {
         }
     });
     const auto start = Clock::now();
+    // Started as the window starts them: on the probe workers, with no thread of their own.
+    int notStarted = 0;
     for (int i = 0; i < sweeps; ++i) {
         ResultsChannel& channel = i == sweeps - 1 ? last : shared;
-        std::thread([&channel, port] { discovery::sweepSubnet(kLan, channel, port); }).detach();
+        notStarted += discovery::startSweep(kLan, channel, {port, nullptr}, {}) ? 1 : 0;
         std::this_thread::sleep_for(10ms);
     }
     presenter.join();
     lastReceiver.join();
     const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const int peakThreads = threads.stop();
-    std::printf("%d %.1f %d\n", peakThreads, settleMs, lastDevices);
+    std::printf("%d %.1f %d %d %d\n", peakThreads, settleMs, lastDevices,
+                discovery::ProbePool::process().workersStarted(), notStarted);
     return 0;
+}
+
+// Receives on channel until the sweep's completion record; returns the milliseconds from
+// start until every device of wanted had been listed (-1 if one never was).
+double untilListed(ResultsChannel& channel, Clock::time_point start, std::set<std::string> wanted) {
+    double listedMs = -1;
+    for (;;) {
+        const auto record = channel.receive();
+        if (!record || kindOf(*record) == RecordKind::Completion) {
+            return listedMs;
+        }
+        if (wanted.erase(record->IP) > 0 && wanted.empty()) {
+            listedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+    }
+}
+
+// The child of the newest-first case: how long a press on 127.0.1 takes to list its
+// devices at .250-.254, alone and then behind kStale sweeps of 127.0.0, whose hosts accept
+// and stay silent, started kStaleGap apart. Prints both times in milliseconds.
+int runNewest(const char* portText) {
+    constexpr int kStale = 10;
+    constexpr auto kStaleGap = 300ms;
+    const auto port = static_cast<std::uint16_t>(std::atoi(portText));
+    std::set<std::string> wanted;
+    for (int host = kNewestFirstDevice; host <= discovery::kLastHost; ++host) {
+        wanted.insert(std::string(kNewestLan) + "." + std::to_string(host));
+    }
+    const auto press = [&] {
+        ResultsChannel own;
+        auto ended = std::make_shared<std::promise<void>>();
+        const auto start = Clock::now();
+        if (discovery::startSweep(kNewestLan, own, {port, nullptr},
+                                  [ended] { ended->set_value(); })) {
+            return -1.0;
+        }
+        const double listed = untilListed(own, start, wanted);
+        ended->get_future().wait(); // the sweep no longer uses its channel
+        return listed;
+    };
+    const double alone = press();
+    ResultsChannel shared;
+    std::thread presenter([&] {
+        for (int complete = 0; complete < kStale;) {
+            complete += kindOf(*shared.receive()) == RecordKind::Completion ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < kStale; ++i) {
+        discovery::startSweep(kLan, shared, {port, nullptr}, {});
+        std::this_thread::sleep_for(kStaleGap);
+    }
+    const double behind = press();
+    presenter.join();
+    std::printf("%.1f %.1f\n", alone, behind);
+    return 0;
+}
+
+// The newest press first: 10 presses 0.3 s apart on 127.0.0, whose hosts stay silent,
+// then one on 127.0.1, whose devices at .250-.254 answer; engine alone.
+void newestCase(const fake::FakeLan& lan, const char* self) {
+    const std::string command =
+        std::filesystem::read_symlink(self).string() + " --newest " + std::to_string(lan.port());
+    FILE* child = ::popen(command.c_str(), "r");
+    double alone = 0;
+    double behind = 0;
+    if (child == nullptr || std::fscanf(child, "%lf %lf", &alone, &behind) != 2) {
+        std::printf("newest: the child failed\n");
+        return;
+    }
+    ::pclose(child);
+    std::printf("%-7s %-42s %10.1f %10.1f %+7.0f ms (.250-.254 listed; floor: the same press "
+                "alone, same run)\n",
+                "newest", "behind 10 silent sweeps 0.3 s apart", behind, alone, behind - alone);
+    std::fflush(stdout);
 }
 
 // 200 presses 10 ms apart against 140 devices (the rest refuse), engine alone.
@@ -117,16 +203,19 @@ void burstCase(const fake::FakeLan& lan, const char* self) {
     int threads = 0;
     double settleMs = 0;
     int lastDevices = 0;
-    if (child == nullptr ||
-        std::fscanf(child, "%d %lf %d", &threads, &settleMs, &lastDevices) != 3) {
+    int workers = 0;
+    int notStarted = 0;
+    if (child == nullptr || std::fscanf(child, "%d %lf %d %d %d", &threads, &settleMs, &lastDevices,
+                                        &workers, &notStarted) != 5) {
         std::printf("burst: the child failed\n");
         return;
     }
     ::pclose(child);
     std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8d\n", "burst",
                 "200 sweeps 10 ms apart, 140 devices", settleMs, "-", "-", "-", "-", lastDevices);
-    std::printf("%-7s %-42s peak threads %d (at most %d probes run at once)\n", "", "", threads,
-                discovery::kMaxRunningProbes);
+    std::printf("%-7s %-42s peak threads %d, threads ever started by the engine %d (at most %d "
+                "probes run at once), presses refused %d\n",
+                "", "", threads, workers, discovery::kMaxRunningProbes, notStarted);
     std::fflush(stdout);
 }
 
@@ -136,6 +225,13 @@ struct Measured {
     long growthKb = 0;
     int devices = 0;
 };
+
+double cpuMs(const rusage& usage) {
+    const auto ms = [](timeval t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 Measured measure(const char* self, std::uint16_t port) {
     int out[2];
@@ -167,20 +263,33 @@ Measured measure(const char* self, std::uint16_t port) {
     Measured m;
     long baseline = 0;
     std::sscanf(buffer, "%lf %ld %d", &m.wallMs, &baseline, &m.devices);
-    const auto ms = [](timeval t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    m.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    m.cpuMs = cpuMs(usage);
     m.growthKb = usage.ru_maxrss - baseline;
     return m;
 }
 
-double timeCommand(const std::string& command) {
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        return -1;
+// Runs a command (no shell) with its output discarded; its wall and CPU time.
+Measured measureCommand(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    Measured m;
+    m.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    m.cpuMs = cpuMs(usage);
+    return m;
 }
 
 struct Case {
@@ -272,6 +381,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--burst") == 0) {
         return runBurst(argv[2], std::atoi(argv[3]));
     }
+    if (argc == 3 && std::strcmp(argv[1], "--newest") == 0) {
+        return runNewest(argv[2]);
+    }
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-7s %-42s %10s %10s %8s %9s %12s %8s\n", "case", "fake LAN", "wall ms",
                 "floor ms", "over", "CPU ms", "RSS growth", "devices");
@@ -300,10 +412,28 @@ int main(int argc, char** argv) {
                     floorText, over, m.cpuMs, static_cast<double>(m.growthKb) / 1024.0, m.devices);
         std::fflush(stdout);
         if (std::strcmp(c.name, "refuse") == 0 && std::system("command -v nmap >/dev/null") == 0) {
-            const std::string nmap = "nmap -sT -Pn -n -p" + std::to_string(lan.port()) + " " +
-                                     kLan + ".1-254 >/dev/null";
-            std::printf("%-7s %-42s %10.1f   (nmap -sT -Pn -n on the same hosts and port)\n", "",
-                        "", timeCommand(nmap));
+            // Five runs each, alternating, so both see the same machine; medians by CPU.
+            std::vector<Measured> nmaps;
+            std::vector<Measured> sweeps;
+            for (int run = 0; run < 5; ++run) {
+                nmaps.push_back(
+                    measureCommand({"nmap", "-sT", "-Pn", "-n", "-p" + std::to_string(lan.port()),
+                                    std::string(kLan) + ".1-254"}));
+                sweeps.push_back(measure("/proc/self/exe", lan.port()));
+            }
+            const auto byCpu = [](const Measured& a, const Measured& b) {
+                return a.cpuMs < b.cpuMs;
+            };
+            std::sort(nmaps.begin(), nmaps.end(), byCpu);
+            std::sort(sweeps.begin(), sweeps.end(), byCpu);
+            const Measured& n = nmaps[nmaps.size() / 2];
+            const Measured& e = sweeps[sweeps.size() / 2];
+            std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   (nmap -sT -Pn -n, same hosts and "
+                        "port)\n",
+                        "", "nmap's whole process", n.wallMs, "-", "-", n.cpuMs);
+            std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   engine CPU / nmap CPU = %.2f\n", "",
+                        "the sweep again, alternating with nmap", e.wallMs, "-", "-", e.cpuMs,
+                        e.cpuMs / n.cpuMs);
         }
     }
     if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "limit") != wanted.end()) {
@@ -319,6 +449,17 @@ int main(int argc, char** argv) {
             lan.add(h, fake::serve(kNorvalePage));
         }
         burstCase(lan, "/proc/self/exe");
+    }
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "newest") != wanted.end()) {
+        fake::FakeLan lan;
+        for (int h = 1; h <= discovery::kLastHost; ++h) {
+            lan.add(h, fake::silent());
+        }
+        // 127.0.1.N is host 256 + N of the fake LAN.
+        for (int h = kNewestFirstDevice; h <= discovery::kLastHost; ++h) {
+            lan.add(256 + h, fake::serve(kNorvalePage));
+        }
+        newestCase(lan, "/proc/self/exe");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 //                           every sweep has ended and the devices listed after the last press)
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
+#include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/threadcount.h"
@@ -134,7 +135,9 @@ double engineAlone(std::uint16_t port, int sweeps) {
     std::thread starter([&] {
         for (int i = 0; i < sweeps; ++i) {
             std::this_thread::sleep_until(start + i * kPressGap);
-            sweepers.emplace_back([&] { discovery::sweepSubnet("127.0.0", channel, port); });
+            sweepers.emplace_back([&] {
+                discovery::scanNetwork("127.0.0", channel, {port, nullptr});
+            });
         }
     });
     for (int completions = 0; completions < sweeps;) {
@@ -336,6 +339,9 @@ int burst(int argc, char** argv) {
     std::printf("%d presses %lld ms apart against %d devices:\n", kBurstPresses,
                 static_cast<long long>(kBurstGap.count()), kBurstDevices);
     std::printf("  most threads at once:             %d\n", peakThreads);
+    std::printf("  threads the engine ever started:  %d (one probe worker each; no sweep has a "
+                "thread)\n",
+                discovery::ProbePool::process().workersStarted());
     std::printf("  longest GUI stall:                %.1f ms\n", longestStall);
     std::printf("  first press to last completion:   %.1f ms\n", settleMs);
     std::printf("  devices listed after the last press: %lld\n",

@@ -1,11 +1,13 @@
-// The soft open-file limit is raised once at start-up; macOS gives apps opened from the
-// Finder only 256 descriptors, too few for several sweeps of 50 probes side by side.
+// The soft open-file limit is raised once at start-up, only as far as the probes need; the
+// processes the program starts (the page opener, the browser) get the old limit back.
 #include "filelimit.h"
 
 #include <algorithm>
 #include <climits>
 #include <dirent.h>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sys/resource.h>
 
 namespace discovery {
@@ -17,6 +19,15 @@ long softLimit(const rlimit& limit) {
                : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX));
 }
 
+// The limits as they were before the raise; written once, before the handler that reads
+// them is registered.
+rlimit limitBeforeRaise{};
+
+// In a child just forked: only a system call, as fork allows.
+void restoreLimitInChild() {
+    ::setrlimit(RLIMIT_NOFILE, &limitBeforeRaise);
+}
+
 } // namespace
 
 long raiseOpenFileLimit() {
@@ -24,14 +35,15 @@ long raiseOpenFileLimit() {
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
         return 0;
     }
-    rlim_t wanted = limit.rlim_max;
-#ifdef __APPLE__
-    // The kernel refuses a soft limit above OPEN_MAX, even when the hard one is unlimited.
-    wanted = std::min<rlim_t>(wanted, OPEN_MAX);
-#endif
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, kOpenFilesWanted);
     if (wanted > limit.rlim_cur) {
         rlimit raised = limit;
         raised.rlim_cur = wanted;
+        static std::once_flag handlerRegistered;
+        std::call_once(handlerRegistered, [&limit] {
+            limitBeforeRaise = limit;
+            ::pthread_atfork(nullptr, nullptr, restoreLimitInChild);
+        });
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
             limit = raised;
         }

@@ -3,8 +3,15 @@
 
 namespace discovery {
 
-// Raises the soft limit on open files to the hard limit (or to the most the platform allows
-// a process) and returns the soft limit now in force.
+// Open files the program wants at most: every probe the pool may run (100), what the window
+// holds (a few dozen) and its margin, with room to spare. Apps opened from the macOS Finder
+// get 256.
+inline constexpr long kOpenFilesWanted = 512;
+
+// Raises the soft limit on open files to kOpenFilesWanted when it is lower (never above the
+// hard limit) and returns the soft limit now in force. Children started with fork() get the
+// soft limit back as it was; those started without fork's handlers (posix_spawn, clone)
+// inherit at most kOpenFilesWanted, never the hard limit.
 long raiseOpenFileLimit();
 
 // The soft limit on open files in force now; a very large number when there is none.

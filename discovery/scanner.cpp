@@ -1,15 +1,19 @@
-// The sweep task and its probes: one thread per probe, at most 50 per sweep.
+// A sweep and its probes: each probe is a job on the process's probe workers, at most 50
+// of one sweep queued or running at a time; the probe that ends a sweep's last host sends
+// its closing records.
 #include "scanner.h"
 
-#include "discovery/probegate.h"
+#include "discovery/probepool.h"
 #include "discovery/replyscanner.h"
 #include "discovery/socket.h"
 #include "discovery/waitgroup.h"
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <semaphore>
 #include <string_view>
 #include <system_error>
@@ -33,27 +37,39 @@ private:
     F release;
 };
 
-// What one sweep shares with its probes. Each probe holds a reference to it, so it lives
-// until the last probe has released its slot and left the wait group.
+// What one sweep shares with its probes. Each queued or running probe holds it, so it
+// lives until the last probe has ended.
 struct Sweep {
-    Sweep(std::string subnet, ResultsChannel& resultsChan, std::uint16_t port)
-        : subnet(std::move(subnet)), resultsChan(resultsChan), port(port) {}
+    Sweep(std::string subnet, ResultsChannel& resultsChan, const SweepOptions& options,
+          std::function<void()> onEnd, ProbePool& pool)
+        : subnet(std::move(subnet)), resultsChan(resultsChan), port(options.port),
+          progress(options.progress), onEnd(std::move(onEnd)), pool(pool), lane(pool.newLane()) {
+        wg.add(kLastHost - kFirstHost + 1); // every host counts until its probe has ended
+    }
 
     WaitGroup wg;
     std::counting_semaphore<kMaxParallelProbes> sem{kMaxParallelProbes};
     const std::string subnet;
     ResultsChannel& resultsChan;
     const std::uint16_t port;
+    const std::shared_ptr<SweepProgress> progress;
+    const std::function<void()> onEnd;
+    ProbePool& pool;
+    const std::uint64_t lane;
+    // The next host to hand to the pool, under its own lock: probes of this sweep that end
+    // at once each hand on the next host.
+    std::mutex feeding;
+    int nextHost = kFirstHost;
     // Set by the first probe whose connection attempt got an answer from the network, or
     // ran out of time waiting for one.
     std::atomic<bool> reachedNetwork{false};
     // Set by the first probe whose connection attempt was really made.
     std::atomic<bool> triedNetwork{false};
-    // Hosts not probed because no descriptor could be had, and the system's reason.
+    // Hosts not probed because the system had no descriptor to give, and its reason.
     std::atomic<int> notProbed{0};
     std::atomic<int> notProbedErrno{0};
-    std::atomic<int> connections{0};
-    std::atomic<int> peakConnections{0};
+    // Set when the program's share of the open-file limit left nothing for probes.
+    bool overBudget = false;
 };
 
 bool outOfDescriptors(const std::error_code& error) {
@@ -67,27 +83,6 @@ bool failedLocally(const std::error_code& error) {
     return error == std::errc::network_unreachable || error == std::errc::host_unreachable ||
            error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
            error == std::errc::address_not_available || error == std::errc::invalid_argument;
-}
-
-// Connects to ip within the connect limit, counting the socket with the gate while it is
-// open. Running out of descriptors says nothing about the host: the probe then tries again
-// while another probe holds a socket it will free, and gives up at once when none does.
-Connection connectProbe(const std::string& ip, std::uint16_t port, ProbeGate& gate) {
-    for (;;) {
-        const std::uint64_t closesSeen = gate.socketOpening();
-        Connection connection = connectTcp(ip, port, kConnectLimit);
-        if (!connection.error) {
-            return connection;
-        }
-        if (!outOfDescriptors(connection.error)) {
-            gate.socketClosed();
-            return connection;
-        }
-        gate.socketNotOpened();
-        if (!gate.descriptorMayBeFreed(closesSeen)) {
-            return connection;
-        }
-    }
 }
 
 void countNotProbed(Sweep& sweep, const std::error_code& why) {
@@ -110,49 +105,104 @@ std::string readDeviceName(const Fd& connection, Deadline deadline) {
     return std::string(scanner.deviceName());
 }
 
-// Runs holding a slot of its sweep and a place of the process's gate, both taken for it by
-// the sweep before its thread started.
-void probeHost(int lastOctet, const std::shared_ptr<Sweep>& sweep, ProbeGate& gate, int place) {
-    // Releases run last-set-up first: the connection closes, the process's place is given
-    // back, then the slot is freed, then the wait group learns that this probe has ended.
-    const ScopeExit wgRelease([&] { sweep->wg.done(); });
-    const ScopeExit slotRelease([&] { sweep->sem.release(); });
-    const ProbePlace placeRelease(gate, place);
-
-    const std::string ip = sweep->subnet + "." + std::to_string(lastOctet);
-    Connection connection = connectProbe(ip, sweep->port, gate);
-    if (connection.error) {
-        if (outOfDescriptors(connection.error)) {
-            countNotProbed(*sweep, connection.error);
+// Connects to ip and exchanges the request and reply; the socket is counted while it may be
+// open. Running out of descriptors says nothing about the host: the probe then tries again
+// while another probe holds a socket it will free, and gives up at once when none does.
+void connectAndAsk(Sweep& sweep, const std::string& ip) {
+    OpenSockets& sockets = sweep.pool.sockets();
+    std::optional<CountedSocket> counted;
+    Connection connection; // declared after its count: closes before the count ends
+    for (;;) {
+        counted.emplace(sockets);
+        connection = connectTcp(ip, sweep.port, kConnectLimit);
+        if (!outOfDescriptors(connection.error)) {
+            break;
+        }
+        counted->neverOpened();
+        const std::uint64_t closesSeen = counted->closesBefore();
+        counted.reset();
+        if (!sockets.descriptorMayBeFreed(closesSeen)) {
+            countNotProbed(sweep, connection.error);
             return;
         }
-        sweep->triedNetwork.store(true, std::memory_order_relaxed);
+    }
+    sweep.triedNetwork.store(true, std::memory_order_relaxed);
+    if (connection.error) {
         if (!failedLocally(connection.error)) {
-            sweep->reachedNetwork.store(true, std::memory_order_relaxed);
+            sweep.reachedNetwork.store(true, std::memory_order_relaxed);
         }
         return;
     }
-    const ScopeExit closeSocket([&] {
-        connection.fd = Fd();
-        gate.socketClosed();
-    });
-    sweep->triedNetwork.store(true, std::memory_order_relaxed);
-    sweep->reachedNetwork.store(true, std::memory_order_relaxed);
-    // Counted while open; set up after the close, so it runs first.
-    const int open = ++sweep->connections;
-    for (int peak = sweep->peakConnections.load();
-         open > peak && !sweep->peakConnections.compare_exchange_weak(peak, open);) {
-    }
-    const ScopeExit uncount([&] { --sweep->connections; });
+    sweep.reachedNetwork.store(true, std::memory_order_relaxed);
     const Deadline deadline = Clock::now() + kExchangeLimit;
     const std::string request = "GET / HTTP/1.0\r\nHost: " + ip + "\r\n\r\n";
-    if (sendAll(connection.fd.get(), request, deadline)) {
+    if (errorSendingAll(connection.fd.get(), request, deadline)) {
         return;
     }
     std::string deviceName = readDeviceName(connection.fd, deadline);
     if (!deviceName.empty()) {
-        sweep->resultsChan.send(ScanResult{ip, std::move(deviceName), {}});
+        sweep.resultsChan.send(ScanResult{ip, std::move(deviceName), {}});
     }
+}
+
+void probeHost(int lastOctet, const std::shared_ptr<Sweep>& sweep);
+
+// Hands the sweep's next hosts to the pool while slots of its semaphore are free. Fails
+// only when the pool has no worker and can start none.
+std::error_code feed(const std::shared_ptr<Sweep>& sweep) {
+    const std::lock_guard lock(sweep->feeding);
+    while (sweep->nextHost <= kLastHost && sweep->sem.try_acquire()) {
+        const int host = sweep->nextHost;
+        if (auto error =
+                sweep->pool.submit(sweep->lane, [host, sweep] { probeHost(host, sweep); })) {
+            sweep->sem.release();
+            return error;
+        }
+        ++sweep->nextHost;
+    }
+    return {};
+}
+
+// After the last host: why hosts were not probed, whether nothing was reached, then the
+// completion record, and the caller is told.
+void finish(Sweep& sweep) {
+    if (sweep.overBudget) {
+        sweep.resultsChan.send(
+            ScanResult{{}, {}, notProbedMessage(sweep.subnet, kLastHost, sweep.pool.budget())});
+    } else if (const int hosts = sweep.notProbed.load(); hosts > 0) {
+        const std::error_code why(sweep.notProbedErrno.load(), std::generic_category());
+        sweep.resultsChan.send(ScanResult{{}, {}, notProbedMessage(sweep.subnet, hosts, why)});
+    }
+    if (sweep.triedNetwork.load() && !sweep.reachedNetwork.load()) {
+        for (std::string& line : unreachableMessages(sweep.subnet)) {
+            sweep.resultsChan.send(ScanResult{{}, {}, std::move(line)});
+        }
+    }
+    sweep.resultsChan.send(ScanResult{{}, {}, kScanComplete});
+    if (sweep.onEnd) {
+        sweep.onEnd();
+    }
+}
+
+void hostDone(const std::shared_ptr<Sweep>& sweep) {
+    if (sweep->progress) {
+        sweep->progress->hostsProbed.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (sweep->wg.done()) {
+        finish(*sweep);
+    }
+}
+
+// Runs on a pool worker holding a slot of its sweep, taken for it before it was queued.
+void probeHost(int lastOctet, const std::shared_ptr<Sweep>& sweep) {
+    // Releases run last-set-up first: the connection closes (inside connectAndAsk), the slot is
+    // freed and the next host handed on, then the wait group learns that this probe ended.
+    const ScopeExit wgRelease([&] { hostDone(sweep); });
+    const ScopeExit slotRelease([&] {
+        sweep->sem.release();
+        feed(sweep); // cannot fail: this probe's own worker exists
+    });
+    connectAndAsk(*sweep, sweep->subnet + "." + std::to_string(lastOctet));
 }
 
 } // namespace
@@ -166,49 +216,65 @@ std::vector<std::string> unreachableMessages(const std::string& subnet) {
     return lines;
 }
 
+namespace {
+std::string hostsNotProbed(const std::string& subnet, int hosts) {
+    return std::to_string(hosts) + (hosts == 1 ? " host" : " hosts") + " of " + subnet +
+           ".0/24 could not be probed.";
+}
+} // namespace
+
 std::string notProbedMessage(const std::string& subnet, int hosts, const std::error_code& why) {
-    return why.message() + ": " + std::to_string(hosts) + (hosts == 1 ? " host" : " hosts") +
-           " of " + subnet + ".0/24 could not be probed.";
+    return why.message() + ": " + hostsNotProbed(subnet, hosts);
 }
 
-SweepStats sweepSubnet(const std::string& subnet, ResultsChannel& resultsChan, std::uint16_t port) {
-    auto sweep = std::make_shared<Sweep>(subnet, resultsChan, port);
-    ProbeGate& gate = ProbeGate::process();
-    for (int i = kFirstHost; i <= kLastHost; ++i) {
-        sweep->wg.add(1);
-        sweep->sem.acquire();
-        // The process's place is taken before the thread exists, so a probe waiting for one
-        // costs no thread.
-        const std::optional<int> place = gate.acquire();
-        if (!place) {
-            // Nothing is free beyond what the program itself needs: no probe can run.
-            countNotProbed(*sweep, std::make_error_code(std::errc::too_many_files_open));
-            sweep->sem.release();
-            sweep->wg.done();
-            continue;
-        }
-        if (!gate.run(*place, [i, sweep, &gate, place] { probeHost(i, sweep, gate, *place); })) {
-            // No thread to be had: probe this host on the sweep's own thread instead.
-            probeHost(i, sweep, gate, *place);
-        }
+std::string notProbedMessage(const std::string& subnet, int hosts, const PoolBudget& budget) {
+    if (budget.descriptorsInUse < 0) {
+        return "Norvale Finder could not count its own open files, so it opens none for "
+               "probes: " +
+               hostsNotProbed(subnet, hosts);
     }
-    sweep->wg.wait();
-    gate.joinIdle();
-    if (const int hosts = sweep->notProbed.load(); hosts > 0) {
-        const std::error_code why(sweep->notProbedErrno.load(), std::generic_category());
-        resultsChan.send(ScanResult{{}, {}, notProbedMessage(subnet, hosts, why)});
+    return "Norvale Finder's open-file limit of " + std::to_string(budget.openFileLimit) +
+           " leaves no file for probes (" + std::to_string(budget.descriptorsInUse) + " open, " +
+           std::to_string(kDescriptorMargin) +
+           " kept for the window): " + hostsNotProbed(subnet, hosts);
+}
+
+std::string notStartedMessage(const std::string& subnet, const std::error_code& why) {
+    return why.message() + ": the scan of " + subnet + ".0/24 could not start.";
+}
+
+std::error_code startSweep(const std::string& subnet, ResultsChannel& resultsChan,
+                           const SweepOptions& options, std::function<void()> onEnd) {
+    ProbePool& pool = ProbePool::process();
+    auto sweep = std::make_shared<Sweep>(subnet, resultsChan, options, std::move(onEnd), pool);
+    if (pool.budget().probes > 0) {
+        return feed(sweep);
     }
-    if (sweep->triedNetwork.load() && !sweep->reachedNetwork.load()) {
-        for (std::string& line : unreachableMessages(subnet)) {
-            resultsChan.send(ScanResult{{}, {}, std::move(line)});
+    // Nothing is free beyond what the program itself needs: no probe can run, and a worker
+    // only sends the sweep's closing records.
+    sweep->overBudget = true;
+    return pool.submit(sweep->lane, [sweep] {
+        for (int host = kFirstHost; host <= kLastHost; ++host) {
+            hostDone(sweep);
         }
+    });
+}
+
+void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan,
+                 const SweepOptions& options) {
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> sweepOver = ended->get_future();
+    if (const std::error_code error =
+            startSweep(subnet, resultsChan, options, [ended] { ended->set_value(); })) {
+        resultsChan.send(ScanResult{{}, {}, notStartedMessage(subnet, error)});
+        resultsChan.send(ScanResult{{}, {}, kScanComplete});
+        return;
     }
-    resultsChan.send(ScanResult{{}, {}, kScanComplete});
-    return {sweep->peakConnections.load()};
+    sweepOver.wait();
 }
 
 void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan) {
-    sweepSubnet(subnet, resultsChan, kDevicePort);
+    scanNetwork(subnet, resultsChan, SweepOptions{});
 }
 
 } // namespace discovery

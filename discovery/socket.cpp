@@ -177,7 +177,7 @@ Connection connectTcp(const std::string& host, std::uint16_t port,
     return {std::move(fd), {}};
 }
 
-std::error_code sendAll(int fd, std::string_view data, Deadline deadline) {
+std::error_code errorSendingAll(int fd, std::string_view data, Deadline deadline) {
     while (!data.empty()) {
         const ssize_t sent = ::send(fd, data.data(), data.size(), kSendFlags);
         if (sent >= 0) {

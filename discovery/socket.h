@@ -51,8 +51,8 @@ struct Connection {
 // any other text fails at once with invalid_argument, without a name lookup.
 Connection connectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
 
-// Writes all of data before the deadline.
-std::error_code sendAll(int fd, std::string_view data, Deadline deadline);
+// Writes all of data before the deadline; returns the error that stopped it, or none.
+std::error_code errorSendingAll(int fd, std::string_view data, Deadline deadline);
 
 struct Received {
     std::size_t size = 0; // 0 with no error: the peer ended the stream

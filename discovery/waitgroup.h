@@ -11,11 +11,14 @@ public:
         count += n;
     }
 
-    void done() {
+    // Returns true for the call that brought the count to zero.
+    bool done() {
         std::lock_guard lock(mutex);
-        if (--count == 0) {
-            zero.notify_all();
+        if (--count != 0) {
+            return false;
         }
+        zero.notify_all();
+        return true;
     }
 
     void wait() {

@@ -1,6 +1,6 @@
 // The sweep against fake devices on 127.0.0.N: what is found, slots, limits and clean-up.
 #include "discovery/filelimit.h"
-#include "discovery/probegate.h"
+#include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/netns.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -44,15 +45,16 @@ std::vector<Arrival> receiveUntilComplete(ResultsChannel& channel, int sweeps = 
     return arrivals;
 }
 
-// One sweep of the fake LAN: its records, and what it says of itself if stats is given.
-std::vector<Arrival> sweep(const FakeLan& lan, discovery::SweepStats* stats = nullptr) {
+discovery::SweepOptions on(std::uint16_t port,
+                           std::shared_ptr<discovery::SweepProgress> progress = nullptr) {
+    return {port, std::move(progress)};
+}
+
+// One sweep of the fake LAN, its progress counted in progress if given: its records.
+std::vector<Arrival> sweep(const FakeLan& lan,
+                           std::shared_ptr<discovery::SweepProgress> progress = nullptr) {
     ResultsChannel channel;
-    std::thread sweeper([&] {
-        const discovery::SweepStats own = discovery::sweepSubnet(kLan, channel, lan.port());
-        if (stats != nullptr) {
-            *stats = own;
-        }
-    });
+    std::thread sweeper([&] { discovery::scanNetwork(kLan, channel, on(lan.port(), progress)); });
     auto arrivals = receiveUntilComplete(channel);
     sweeper.join();
     return arrivals;
@@ -70,6 +72,27 @@ std::map<std::string, std::string> devices(const std::vector<Arrival>& arrivals)
 }
 
 const std::string kOk = "HTTP/1.0 200 OK\r\n\r\n";
+
+// Open files a test with a listener on every host needs: 254 listeners, the connections
+// they serve and the probes' own sockets.
+constexpr rlim_t kWholeLanFiles = 1024;
+
+// Raises this process's soft open-file limit to at least wanted where the hard limit
+// allows; empty then, else the reason the test cannot run here.
+std::string openFilesAtLeast(rlim_t wanted) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur >= wanted) {
+        return {};
+    }
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
+        return "a listener on every host needs " + std::to_string(wanted) +
+               " open files; the hard limit is " + std::to_string(limit.rlim_max);
+    }
+    limit.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    return {};
+}
 
 Host hold(Host host, std::chrono::milliseconds ms) {
     host.hold = ms;
@@ -142,6 +165,9 @@ TEST(Sweep, ReportsNorvaleAtOnceButWaitsOutAKestrinReply) {
 }
 
 TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
+    if (const std::string why = openFilesAtLeast(kWholeLanFiles); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     FakeLan lan;
     lan.add(0, fake::serve(kOk + "norvale basic\n"));
     lan.add(255, fake::serve(kOk + "norvale basic\n"));
@@ -150,8 +176,7 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
     for (int host = 1; host <= 254; ++host) {
         lan.add(host, fake::serve("", After::Stall));
     }
-    discovery::SweepStats stats;
-    const auto arrivals = sweep(lan, &stats);
+    const auto arrivals = sweep(lan);
     EXPECT_TRUE(devices(arrivals).empty()) << ".0 and .255 must never be probed";
     const std::vector<int> order = lan.acceptOrder();
     ASSERT_EQ(order.size(), 254u);
@@ -164,8 +189,8 @@ TEST(Sweep, ProbesHostsOneTo254InBatchesOfFifty) {
         firstFifty.insert(host);
     }
     EXPECT_EQ(std::set<int>(order.begin(), order.begin() + 50), firstFifty);
-    // Counted by the sweep itself, where the connections open and close.
-    EXPECT_EQ(stats.peakConnections, discovery::kMaxParallelProbes);
+    // Counted by the fake LAN, which sees every connection open and close.
+    EXPECT_EQ(lan.peakConnections(), discovery::kMaxParallelProbes);
 }
 
 TEST(Sweep, CompletionComesLastEvenWhenTheLastProbeFindsADevice) {
@@ -188,8 +213,8 @@ TEST(Sweep, TwoSweepsRunSideBySideAndEachCompletes) {
     quickLan.add(10, fake::serve(kOk + "kestrin sensor\n"));
     ResultsChannel slowChannel;
     ResultsChannel quickChannel;
-    std::thread slow([&] { discovery::sweepSubnet(kLan, slowChannel, slowLan.port()); });
-    std::thread quick([&] { discovery::sweepSubnet(kLan, quickChannel, quickLan.port()); });
+    std::thread slow([&] { discovery::scanNetwork(kLan, slowChannel, on(slowLan.port())); });
+    std::thread quick([&] { discovery::scanNetwork(kLan, quickChannel, on(quickLan.port())); });
     auto quickDone =
         std::async(std::launch::async, [&] { return receiveUntilComplete(quickChannel); });
     if (quickDone.wait_for(60s) != std::future_status::ready) {
@@ -339,11 +364,17 @@ ChildSweeps sweepInChild(const FakeLan& lan, int sweeps, int limit, int keepFree
 // runs out first or the process runs out of descriptors first. Where nothing at all is
 // free for probes, every sweep still ends, and says why it probed nothing.
 namespace {
+enum class Reason {
+    None,    // every host probed
+    System,  // the system had no descriptor to give: its own words
+    Program, // the program's share of its limit left nothing for probes: its budget
+};
+
 struct LowLimit {
     const char* name;
     int limit;
-    int keepFree;       // descriptors left free before the sweeps start; -1 leaves the rest free
-    bool probesAnyHost; // false: nothing is free, no host can be probed
+    int keepFree; // descriptors left free before the sweeps start; -1 leaves the rest free
+    Reason reason;
 };
 
 void PrintTo(const LowLimit& row, std::ostream* out) {
@@ -361,6 +392,9 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
                         "process out of descriptors it is UBSan that fails, not the sweep";
     }
 #endif
+    if (const std::string why = openFilesAtLeast(kWholeLanFiles); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     constexpr int kSweeps = 3;
     FakeLan lan;
     for (int host = 1; host <= 254; ++host) {
@@ -370,7 +404,7 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     // free never ends.
     const ChildSweeps run = sweepInChild(lan, kSweeps, row.limit, row.keepFree);
     EXPECT_EQ(run.status, 0);
-    if (row.probesAnyHost) {
+    if (row.reason == Reason::None) {
         // Every host of every sweep was connected to: no probe failed for want of a socket.
         EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254));
         EXPECT_TRUE(run.messages.empty()) << run.messages.front();
@@ -381,21 +415,31 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     } else {
         EXPECT_TRUE(lan.acceptOrder().empty());
         EXPECT_EQ(run.devices, 0);
-        const std::string why = discovery::notProbedMessage(
+        ASSERT_EQ(run.messages.size(), static_cast<std::size_t>(kSweeps));
+        const std::string systemWhy = discovery::notProbedMessage(
             kLan, 254, std::make_error_code(std::errc::too_many_files_open));
-        EXPECT_EQ(run.messages, std::vector<std::string>(kSweeps, why));
+        const std::string programWhy = "Norvale Finder's open-file limit of " +
+                                       std::to_string(row.limit) + " leaves no file for probes";
+        const std::string hosts = "254 hosts of 127.0.0.0/24 could not be probed.";
+        for (const std::string& message : run.messages) {
+            if (row.reason == Reason::System) {
+                EXPECT_EQ(message, systemWhy);
+            } else {
+                EXPECT_EQ(message.rfind(programWhy, 0), 0u) << message;
+                EXPECT_EQ(message.substr(message.size() - hosts.size()), hosts) << message;
+            }
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, SweepAtLowLimit,
-                         ::testing::Values(LowLimit{"probe_share_runs_out", 96, -1, true},
-                                           LowLimit{"process_runs_out", 256, 12, true},
-                                           LowLimit{"nothing_free", 256, 0, false},
-                                           LowLimit{"limit_inside_the_reserve",
-                                                    discovery::kReservedDescriptors, -1, false}),
-                         [](const ::testing::TestParamInfo<LowLimit>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SweepAtLowLimit,
+    ::testing::Values(LowLimit{"probe_share_runs_out", 96, -1, Reason::None},
+                      LowLimit{"process_runs_out", 256, 12, Reason::None},
+                      LowLimit{"nothing_free", 256, 0, Reason::System},
+                      LowLimit{"limit_inside_the_margin", discovery::kDescriptorMargin, -1,
+                               Reason::Program}),
+    [](const ::testing::TestParamInfo<LowLimit>& row) { return std::string(row.param.name); });
 
 TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
     // Twenty presses at once: each sweep alone would run 50 probe threads, 1,000 in all.
@@ -418,8 +462,8 @@ TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
         GTEST_SKIP() << "the thread bound is not checked: this system's thread count cannot "
                         "be read (tests/support/threadcount.cpp)";
     }
-    // The probes of all sweeps, the sweeps themselves, the main thread and the sampler,
-    // and a few of the runtime's own (a sanitizer's, for one).
+    // The probe workers, the threads that called the sweeps, the main thread and the
+    // sampler, and a few of the runtime's own (a sanitizer's, for one).
     EXPECT_LE(run.threads, discovery::kMaxRunningProbes + kSweeps + 6);
 }
 
@@ -452,7 +496,7 @@ TEST(Sweep, SaysWhenNoHostCouldBeReached) {
     {
         // Address texts that are not strict literals reach nobody (and are never looked up).
         ResultsChannel channel;
-        std::thread sweeper([&] { discovery::sweepSubnet("127.0.00", channel, 80); });
+        std::thread sweeper([&] { discovery::scanNetwork("127.0.00", channel); });
         std::vector<std::string> expected = discovery::unreachableMessages("127.0.00");
         expected.emplace_back(discovery::kScanComplete);
         EXPECT_EQ(messages(receiveUntilComplete(channel)), expected) << "no literal address";
@@ -483,4 +527,36 @@ TEST(Sweep, SaysSoForANetworkWithNoRoute) {
     EXPECT_EQ(run.output, expected + "|" + discovery::kScanComplete + "\n");
     EXPECT_EQ(discovery::unreachableMessages("192.168.77").front(),
               "No host of 192.168.77.0/24 could be reached from this computer.");
+}
+
+// Progress counts every host whose probe has ended, whatever became of it, and is complete
+// by the time the completion record arrives; it adds no record of its own.
+TEST(Sweep, CountsEveryHostAsProbedWithoutAddingRecords) {
+    const struct {
+        const char* what;
+        const char* prefix;
+        std::vector<std::pair<int, Host>> hosts;
+        std::size_t records; // the completion record included
+    } table[] = {
+        {"every host refuses", kLan, {}, 1},
+        {"a device and a silent host",
+         kLan,
+         {{5, fake::serve(kOk + "norvale basic\n")}, {6, fake::silent()}},
+         2},
+        {"addresses that are not literals", "127.0.00", {}, 2},
+    };
+    for (const auto& row : table) {
+        FakeLan lan;
+        for (const auto& [number, host] : row.hosts) {
+            lan.add(number, host);
+        }
+        auto progress = std::make_shared<discovery::SweepProgress>();
+        ResultsChannel channel;
+        std::thread sweeper(
+            [&] { discovery::scanNetwork(row.prefix, channel, on(lan.port(), progress)); });
+        const auto arrivals = receiveUntilComplete(channel);
+        EXPECT_EQ(progress->hostsProbed.load(), discovery::kLastHost) << row.what;
+        sweeper.join();
+        EXPECT_EQ(arrivals.size(), row.records) << row.what;
+    }
 }

@@ -198,6 +198,26 @@ std::vector<int> FakeLan::acceptOrder() const {
     return order;
 }
 
+int FakeLan::peakConnections() const {
+    std::lock_guard lock(mutex);
+    return peak;
+}
+
+// Under the mutex: the served connections whose prober has not closed its end, and the new
+// one. A prober's close reaches its peer on loopback before the close call returns.
+int openAtAccept(const std::vector<int>& served) {
+    int open = 1;
+    for (const int fd : served) {
+        pollfd pfd{fd, POLLRDHUP, 0};
+        char byte;
+        const bool closed =
+            ::poll(&pfd, 1, 0) > 0 && ((pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0 ||
+                                       ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
+        open += closed ? 0 : 1;
+    }
+    return open;
+}
+
 std::string FakeLan::requestSeenBy(int number) const {
     std::lock_guard lock(mutex);
     const auto found = requests.find(number);
@@ -241,13 +261,17 @@ void FakeLan::acceptLoop() {
             }
             std::lock_guard lock(mutex);
             order.push_back(serving[i]->number);
+            peak = std::max(peak, openAtAccept(served));
+            served.push_back(connection.get());
             // Detached, and counted instead of joined: a LAN serving thousands of
             // connections must not keep every finished thread's stack until it ends.
             ++runningHandlers;
             std::thread([this, host = serving[i]->host, number = serving[i]->number,
                          fd = std::move(connection)]() mutable {
-                serveConnection(host, number, std::move(fd));
+                serveConnection(host, number, fd);
                 std::lock_guard done(mutex);
+                served.erase(std::find(served.begin(), served.end(), fd.get()));
+                fd = Fd();
                 if (--runningHandlers == 0) {
                     handlersDone.notify_all();
                 }
@@ -256,7 +280,7 @@ void FakeLan::acceptLoop() {
     }
 }
 
-void FakeLan::serveConnection(const Host& host, int number, Fd connection) {
+void FakeLan::serveConnection(const Host& host, int number, const Fd& connection) {
     const int fd = connection.get();
     // Read the request (up to its blank line) before answering, as a web server does.
     std::string request;

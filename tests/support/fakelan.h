@@ -61,6 +61,9 @@ public:
     std::vector<int> acceptOrder() const;
     // The bytes the first connection to a host sent before the host replied.
     std::string requestSeenBy(int number) const;
+    // The most connections of served hosts that were open at once: counted at each accept,
+    // from the connections whose prober had not yet closed its end.
+    int peakConnections() const;
 
 private:
     struct Listener {
@@ -70,7 +73,7 @@ private:
     };
 
     void acceptLoop();
-    void serveConnection(const Host& host, int number, discovery::Fd connection);
+    void serveConnection(const Host& host, int number, const discovery::Fd& connection);
     bool waitStop(int fd, short events, std::chrono::milliseconds timeout) const;
     // Waits until ready() holds or timeout passes while the prober stays connected; false
     // when the prober closed its end (or the LAN is shutting down) first.
@@ -90,6 +93,8 @@ private:
     std::condition_variable handlersDone;
     std::vector<int> order;
     std::map<int, std::string> requests;
+    std::vector<int> served; // descriptors of the connections being served now
+    int peak = 0;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.

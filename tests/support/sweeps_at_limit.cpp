@@ -11,7 +11,7 @@
 // at once, -1 where they cannot be counted or FREE is given), then each message other than the
 // completion record on a line of its own.
 #include "discovery/filelimit.h"
-#include "discovery/probegate.h"
+#include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "discovery/socket.h"
 #include "tests/support/threadcount.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     discovery::raiseOpenFileLimit();
     // Sized now, as the program sizes it on its first sweep, from what is free.
-    discovery::ProbeGate::process();
+    discovery::ProbePool::process();
     std::vector<discovery::Fd> filler;
     if (argc > 4) {
         for (;;) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> running;
     for (int i = 0; i < sweeps; ++i) {
-        running.emplace_back([&] { discovery::sweepSubnet("127.0.0", channel, port); });
+        running.emplace_back([&] { discovery::scanNetwork("127.0.0", channel, {port, nullptr}); });
     }
     int devices = 0;
     std::vector<std::string> messages;

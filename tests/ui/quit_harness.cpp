@@ -8,6 +8,7 @@
 // Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
 // it ends without saying why.
 #include "discovery/filelimit.h"
+#include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "ui/results/resultsfeed.h"
@@ -64,8 +65,9 @@ void scanAtLowLimit(MainWindow& window, int extra) {
             return;
         }
         watch->stop();
+        // The program's own share of the limit left nothing: the line says so, not the system.
         const std::string why = discovery::notProbedMessage(
-            "127.0.0", discovery::kLastHost, std::make_error_code(std::errc::too_many_files_open));
+            "127.0.0", discovery::kLastHost, discovery::ProbePool::process().budget());
         if (text(rows - 2).toStdString() != why) {
             std::_Exit(kNoReason);
         }

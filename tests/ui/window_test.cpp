@@ -98,7 +98,9 @@ private slots:
     }
 
     void judgesTheInitialTextBeforeShowing() {
-        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) { return true; });
+        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) {
+            return SweepStart{true, {}, nullptr};
+        });
         QVERIFY(!window.subnetEntry()->hasValidText());
     }
 
@@ -203,17 +205,21 @@ private slots:
         QCOMPARE(finder.sweepsStarted(), 0);
     }
 
-    void pressThatCannotStartChangesNothing() {
+    void pressThatCannotStartSaysWhy() {
         int attempts = 0;
+        const std::string why = discovery::notStartedMessage(
+            "127.0.0", std::make_error_code(std::errc::resource_unavailable_try_again));
         MainWindow window(QStringLiteral("127.0.0"), [&](const std::string&) {
             ++attempts;
-            return false; // as when the system has no thread to give
+            return SweepStart{false, why, nullptr}; // as when the system has no thread to give
         });
         window.resultsFeed()->present(ScanResult{"127.0.0.9", "Norvale Basic", ""});
         QTest::mouseClick(window.scanButton(), Qt::LeftButton);
         QCOMPARE(attempts, 1);
+        // The list keeps what it showed and says why, in the system's words.
         QCOMPARE(rowTexts(window.resultsFeed()->model()),
-                 QStringList{QStringLiteral("[+] 127.0.0.9 - Norvale Basic")});
+                 (QStringList{QStringLiteral("[+] 127.0.0.9 - Norvale Basic"),
+                              QString::fromStdString(why)}));
     }
 
     void sweepListsExactlyTheDevices() {
@@ -226,6 +232,9 @@ private slots:
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("Scanning...")});
         QTRY_COMPARE(finder.rowTexts().value(3), QStringLiteral("Scan complete."));
+        // The "Scanning..." row showed its sweep's progress until every host was counted
+        // as probed, before the completion record was sent.
+        QVERIFY(!finder.row(0).data(ResultsModel::ProgressRole).isValid());
         ResultsView* list = finder.results();
         QCOMPARE(finder.model()->rowCount(), 4);
         QMap<QString, QUrl> links;
@@ -268,7 +277,9 @@ private slots:
 
     void failedOpenIsReportedOnStandardError() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        MainWindow window(QStringLiteral("127.0.0"), [](const std::string&) { return true; });
+        MainWindow window(QStringLiteral("127.0.0"), [](const std::string&) {
+            return SweepStart{true, {}, nullptr};
+        });
         ResultsFeed* feed = window.resultsFeed();
         feed->present(ScanResult{"127.0.0.1", "Norvale Basic", ""});
         std::ostringstream captured;

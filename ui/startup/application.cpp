@@ -16,8 +16,9 @@
 void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
     // From the first moment, SIGINT and SIGTERM quit like closing the window.
     catchQuitSignals();
-    // Before anything opens a descriptor: sweeps side by side need more than the 256 files
-    // an app opened from the macOS Finder gets.
+    // Before anything opens a descriptor: the probes and the window together may need more
+    // than the 256 files an app opened from the macOS Finder gets. Raised only that far, and
+    // the page opener's process gets the limit back as it was.
     discovery::raiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));

@@ -102,12 +102,19 @@ void MainWindow::onScanTapped() {
         feed->refusePress(entry->validationError());
         return;
     }
-    // The sweep starts first: if it cannot, the list keeps what it shows. Its records reach
-    // the list through posted steps, so none can arrive before "Scanning...".
+    // The sweep starts first: if it cannot, the list keeps what it shows and adds a line
+    // that says why, which screen readers hear like any message. Its records reach the list
+    // through posted steps, so none can arrive before "Scanning...".
     const QString subnet = canonicalSubnet(entry->text());
-    if (!startSweep(subnet.toStdString())) {
+    SweepStart start = startSweep(subnet.toStdString());
+    if (!start.started) {
+        feed->present(ScanResult{{}, {}, start.whyNot});
         return;
     }
-    feed->startScan(subnet);
+    ResultsFeed::ProbedCount probedSoFar;
+    if (start.progress) {
+        probedSoFar = [progress = start.progress] { return progress->hostsProbed.load(); };
+    }
+    feed->startScan(subnet, std::move(probedSoFar));
     entry->markScanned(subnet);
 }

@@ -1,8 +1,11 @@
 // The main window: prefix entry, scan button and results list.
 #pragma once
 
+#include "ui/window/sweepstart.h"
+
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QPushButton;
@@ -14,9 +17,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Starts one sweep of the given prefix as a task of its own and returns at once; false
-    // when no sweep could be started.
-    using SweepStarter = std::function<bool(const std::string& subnet)>;
+    // Starts one sweep of the given prefix and returns at once, saying whether it started,
+    // why not, and where its progress can be read.
+    using SweepStarter = std::function<SweepStart(const std::string& subnet)>;
 
     MainWindow(const QString& initialSubnet, SweepStarter startSweep, QWidget* parent = nullptr);
 

@@ -1,9 +1,10 @@
-// Sweeps run detached and are counted, so the session can outlive none of them.
+// Sweeps run on the engine's probe workers and are counted, so the session can outlive
+// none of them.
 #include "scansession.h"
 
 #include "ui/results/resultspresenter.h"
 
-#include <system_error>
+#include <memory>
 
 ScanSession::ScanSession(std::uint16_t port) : port(port) {}
 
@@ -19,17 +20,15 @@ void ScanSession::startPresenter(ResultsFeed* feed) {
     presenter = std::thread(runResultsPresenter, std::ref(resultsChan), feed);
 }
 
-bool ScanSession::startSweep(const std::string& subnet) {
+SweepStart ScanSession::startSweep(const std::string& subnet) {
+    auto progress = std::make_shared<discovery::SweepProgress>();
     sweeps.add(1);
-    try {
-        std::thread([this, subnet] {
-            discovery::sweepSubnet(subnet, resultsChan, port);
-            sweeps.done();
-        }).detach();
-    } catch (const std::system_error&) {
+    const std::error_code error =
+        discovery::startSweep(subnet, resultsChan, {port, progress}, [this] { sweeps.done(); });
+    if (error) {
         sweeps.done();
-        return false;
+        return {false, discovery::notStartedMessage(subnet, error), nullptr};
     }
     started.fetch_add(1);
-    return true;
+    return {true, {}, std::move(progress)};
 }

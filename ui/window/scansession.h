@@ -1,9 +1,10 @@
-// Owns the scan machinery: the results stream, the presenter task and the sweep tasks.
+// Owns the scan machinery: the results stream, the presenter task and the running sweeps.
 #pragma once
 
 #include "discovery/scanner.h"
 #include "discovery/waitgroup.h"
 #include "main/scanresult.h"
+#include "ui/window/sweepstart.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,9 +27,10 @@ public:
     // Throws std::system_error when the system has no thread to give.
     void startPresenter(ResultsFeed* feed);
 
-    // Starts one sweep of subnet as a task of its own and returns at once; false, with
-    // nothing started, when the system has no thread to give.
-    bool startSweep(const std::string& subnet);
+    // Starts one sweep of subnet on the engine's probe workers and returns at once, without
+    // a thread of its own, so that a burst of presses cannot use up the threads the system
+    // gives the program. Says why when it could not start.
+    SweepStart startSweep(const std::string& subnet);
 
     int sweepsStarted() const { return started.load(); }
 

@@ -1,0 +1,149 @@
+// The pool's workers: grow on demand up to the budget, take the newest lane's next job.
+#include "probepool.h"
+
+#include "discovery/filelimit.h"
+#include "discovery/threadlimit.h"
+
+#include <algorithm>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <unistd.h>
+
+namespace discovery {
+namespace {
+
+// Names the calling thread, as debuggers and `top -H` show it. macOS names only the
+// calling thread; Linux takes the thread to name (at most 15 characters).
+void nameThisThread(const std::string& name) {
+#ifdef __APPLE__
+    ::pthread_setname_np(name.c_str());
+#else
+    ::pthread_setname_np(::pthread_self(), name.c_str());
+#endif
+}
+
+// The pool whose worker the calling thread is, if any, and whether its running job has
+// queued another (it is then counted among the workers about to be free).
+thread_local const ProbePool* workerOf = nullptr;
+thread_local bool handedOn = false;
+
+long toolkitThreads() {
+    return kToolkitThreads + static_cast<long>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree) {
+    PoolBudget budget{openFileLimit, descriptorsInUse, threadsFree, 0, 1};
+    if (descriptorsInUse >= 0) { // not even a directory could be opened: nothing is free
+        const long spare = openFileLimit - descriptorsInUse - kDescriptorMargin;
+        budget.probes = static_cast<int>(std::clamp<long>(spare, 0, kMaxRunningProbes));
+    }
+    const long threads = threadsFree - toolkitThreads();
+    budget.workers = static_cast<int>(std::clamp<long>(threads, 1, std::max(budget.probes, 1)));
+    return budget;
+}
+
+ProbePool::ProbePool(const PoolBudget& budget)
+    : sized(budget), growthCap(static_cast<std::size_t>(std::max(budget.workers, 1))) {}
+
+ProbePool::~ProbePool() {
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    jobQueued.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+ProbePool& ProbePool::process() {
+    static std::mutex making;
+    static std::unique_ptr<ProbePool> pool;
+    static pid_t owner = 0;
+    const std::lock_guard lock(making);
+    if (!pool || owner != ::getpid()) {
+        // A child forked from a process with workers inherits none of their threads: it
+        // gets a pool of its own, and the inherited one, whose threads are gone, is left
+        // untouched (neither run nor joined).
+        static_cast<void>(pool.release());
+        pool = std::make_unique<ProbePool>(
+            budgetFor(openFileLimit(), openDescriptorCount(), threadsFree()));
+        owner = ::getpid();
+    }
+    return *pool;
+}
+
+std::uint64_t ProbePool::newLane() {
+    const std::lock_guard lock(mutex);
+    return ++lanesMade;
+}
+
+std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
+    std::unique_lock lock(mutex);
+    std::deque<Job>& jobs = lanes[lane];
+    jobs.push_back(std::move(job));
+    ++queued;
+    // A job queued by a running job (a probe handing on its sweep's next host) finds that
+    // worker free a moment later: no thread is started for it.
+    if (workerOf == this && !handedOn) {
+        handedOn = true;
+        ++endingSoon;
+    }
+    if (busy - endingSoon + queued > workers.size() && workers.size() < growthCap) {
+        const int index = static_cast<int>(workers.size());
+        try {
+            // The worker starts by taking the lock, so it finds the job queued.
+            workers.emplace_back([this, index] { work(index); });
+            started.fetch_add(1);
+        } catch (const std::system_error& error) {
+            // The system's thread limit is reached: go on with the workers there are, and
+            // start no more, so that what is left stays for the rest of the program.
+            growthCap = workers.size();
+            if (workers.empty()) {
+                jobs.pop_back();
+                --queued;
+                if (jobs.empty()) {
+                    lanes.erase(lane);
+                }
+                return error.code();
+            }
+        }
+    }
+    lock.unlock();
+    jobQueued.notify_one();
+    return {};
+}
+
+void ProbePool::work(int index) {
+    nameThisThread("probe-" + std::to_string(index));
+    workerOf = this;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        jobQueued.wait(lock, [&] { return stopping || queued > 0; });
+        if (queued == 0) {
+            return; // stopping, and nothing is left to run
+        }
+        const auto newest = std::prev(lanes.end());
+        Job job = std::move(newest->second.front());
+        newest->second.pop_front();
+        if (newest->second.empty()) {
+            lanes.erase(newest);
+        }
+        --queued;
+        ++busy;
+        lock.unlock();
+        job();
+        job = nullptr; // what the job holds goes before the worker counts as free
+        lock.lock();
+        --busy;
+        if (handedOn) {
+            handedOn = false;
+            --endingSoon;
+        }
+    }
+}
+
+} // namespace discovery

@@ -1,0 +1,92 @@
+// A fixed pool of named probe workers shared by every sweep: at most as many threads as
+// probes may run at once, started when first needed, each running probe jobs one after
+// another, the newest sweep's first.
+#pragma once
+
+#include "discovery/opensockets.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace discovery {
+
+// Probes of all sweeps together that may run at once: two sweeps side by side still run
+// their 50 each, and a burst of presses never needs more threads than this. On two cores
+// a burst settles no sooner with more (the sweep benchmark's burst case).
+inline constexpr int kMaxRunningProbes = 100;
+// Descriptors kept back, beyond what the program holds when the pool is sized, for what it
+// may still open later: a page being opened (the launcher's process takes up to four pipes,
+// eight descriptors, while it starts), a second one overlapping it, and the accessibility
+// bus connecting after the first sweep.
+inline constexpr int kDescriptorMargin = 16;
+// Threads kept back from workers for the toolkit's own: its event reader, D-Bus and
+// accessibility threads, the presenter, and its drawing pool (one per core, added to this).
+inline constexpr int kToolkitThreads = 8;
+
+// What the pool was given when it was sized: the open-file limit and the descriptors the
+// program held then, the threads the system would still start, and what follows.
+struct PoolBudget {
+    long openFileLimit = 0;
+    int descriptorsInUse = 0; // -1 when they could not be counted
+    long threadsFree = 0;
+    int probes = 0;  // probes that may run at once: 0 when no descriptor is left for them
+    int workers = 0; // threads the pool may start; at least 1, so that sweeps can end
+};
+
+PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree);
+
+class ProbePool {
+public:
+    using Job = std::function<void()>;
+
+    explicit ProbePool(const PoolBudget& budget);
+    ProbePool(const ProbePool&) = delete;
+    ProbePool& operator=(const ProbePool&) = delete;
+    // Runs every queued job, then ends and joins the workers.
+    ~ProbePool();
+
+    // The process's pool, sized when first used from what is free then (in a forked child,
+    // when the child first uses it).
+    static ProbePool& process();
+
+    const PoolBudget& budget() const { return sized; }
+
+    // A lane for a new sweep's jobs: when a worker is free, the job at the head of the
+    // newest lane that has one runs next; jobs of one lane run in the order queued.
+    std::uint64_t newLane();
+    // Queues job on lane and starts a worker when every worker is busy and fewer than the
+    // budget exist. When no worker exists and none can be started, nothing is queued and
+    // the system's reason is returned.
+    std::error_code submit(std::uint64_t lane, Job job);
+
+    // Worker threads started so far, all of them alive until the pool ends.
+    int workersStarted() const { return started.load(); }
+    OpenSockets& sockets() { return openSockets; }
+
+private:
+    void work(int index);
+
+    const PoolBudget sized;
+    OpenSockets openSockets;
+    std::mutex mutex;
+    std::condition_variable jobQueued;
+    std::map<std::uint64_t, std::deque<Job>> lanes; // only lanes with jobs
+    std::uint64_t lanesMade = 0;
+    std::size_t queued = 0;
+    std::size_t busy = 0;
+    std::size_t endingSoon = 0; // busy workers whose job has queued another
+    std::size_t growthCap;
+    bool stopping = false;
+    std::vector<std::thread> workers;
+    std::atomic<int> started{0};
+};
+
+} // namespace discovery

@@ -1,0 +1,14 @@
+// What a press learns from starting its sweep: whether it started, why not, and how far it
+// has got.
+#pragma once
+
+#include "discovery/scanner.h"
+
+#include <memory>
+#include <string>
+
+struct SweepStart {
+    bool started = false;
+    std::string whyNot; // when it did not start: the reason, in the system's words
+    std::shared_ptr<const discovery::SweepProgress> progress; // when it started
+};
