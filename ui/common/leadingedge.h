@@ -12,9 +12,12 @@ class LeadingEdge : public QObject {
 public:
     // Aligns label to the leading edge, with vertical for the other axis.
     static void apply(QLabel* label, Qt::Alignment vertical) {
-        auto* keeper = label->findChild<LeadingEdge*>(QString(), Qt::FindDirectChildrenOnly);
+        // Found by name: the class has no meta-object of its own for findChild to match.
+        auto* keeper = dynamic_cast<LeadingEdge*>(
+            label->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
         if (keeper == nullptr) {
             keeper = new LeadingEdge(label);
+            keeper->setObjectName(kName);
             label->installEventFilter(keeper);
         }
         keeper->vertical = vertical;
@@ -29,6 +32,8 @@ public:
     }
 
 private:
+    static constexpr QLatin1StringView kName{"leadingEdge"};
+
     explicit LeadingEdge(QLabel* label) : QObject(label) {}
 
     void align(QLabel* label) const {
