@@ -20,7 +20,7 @@
 #include "ui/results/resultsview.h"
 #include "ui/startup/application.h"
 #include "ui/startup/quitsignals.h"
-#include "ui/window/finder.h"
+#include "ui/window/scannerapp.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -189,7 +189,7 @@ struct Round {
 
 // Presses Scan `presses` times, kPressGap apart, and runs the GUI loop until every sweep's
 // completion row has been appended.
-Round pressAndWait(Finder& finder, int presses) {
+Round pressAndWait(ScannerApp& finder, int presses) {
     ResultsModel* model = finder.window().resultsFeed()->model();
     int completions = 0;
     QEventLoop loop;
@@ -234,7 +234,7 @@ int rows(int argc, char** argv) {
         lan.add(host, fake::serve(kPage));
     }
     QApplication app(argc, argv);
-    Finder finder(QStringLiteral("127.0.0"), lan.port());
+    ScannerApp finder(QStringLiteral("127.0.0"), lan.port());
     finder.window().show();
     ResultsView* list = finder.window().resultsView();
     ResultsFeed* feed = finder.window().resultsFeed();
@@ -303,7 +303,7 @@ int burst(int argc, char** argv) {
     std::this_thread::sleep_for(500ms); // the child's listeners are up
 
     QApplication app(argc, argv);
-    Finder finder(QStringLiteral("127.0.0"), port);
+    ScannerApp finder(QStringLiteral("127.0.0"), port);
     finder.window().show();
     ResultsModel* model = finder.window().resultsFeed()->model();
 
@@ -362,7 +362,8 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::strcmp(argv[1], "startup") == 0) {
         static FirstPaint firstPaint;
-        runFinder(argc, argv, [](MainWindow& window) { window.installEventFilter(&firstPaint); });
+        runApplication(argc, argv,
+                       [](MainWindow& window) { window.installEventFilter(&firstPaint); });
     }
     std::fprintf(stderr, "usage: window_bench startup|rows|burst\n");
     return 2;

@@ -2,5 +2,5 @@
 #include "ui/startup/application.h"
 
 int main(int argc, char** argv) {
-    runFinder(argc, argv);
+    runApplication(argc, argv);
 }

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         lan->add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
     }
     int qtArgc = 1;
-    runFinder(qtArgc, argv, [panel, keyboard, entryKeys, mode](MainWindow& window) {
+    runApplication(qtArgc, argv, [panel, keyboard, entryKeys, mode](MainWindow& window) {
         window.activateWindow();
         constexpr int kLongRunMs = 22000;
         if (mode == "full" || mode == "rest") {

@@ -2,7 +2,7 @@
 // screen reader: rows that come and go leave nothing dead behind, and scans are announced.
 // Needs a platform with accessibility (tests/ui/with-a11y-bus.sh); skips itself elsewhere.
 #include "tests/support/fakelan.h"
-#include "tests/ui/finderfixture.h"
+#include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
 #include "ui/results/announcer.h"
 #include "ui/results/resultsmodel.h"
@@ -31,7 +31,7 @@ bool activateAccessibility() {
 
 // Presses Scan five times 0.3 s apart against 127 answering devices and waits until all
 // five sweeps have completed.
-void fivePresses(FinderFixture& finder) {
+void fivePresses(AppFixture& finder) {
     int completions = 0;
     ResultsModel* rows = finder.model();
     const auto counting = QObject::connect(
@@ -141,7 +141,7 @@ private slots:
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
-        FinderFixture finder(answeringLan()->port());
+        AppFixture finder(answeringLan()->port());
         finder.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         fivePresses(finder);
@@ -172,7 +172,7 @@ private slots:
             QSKIP(kNotActive);
         }
         {
-            FinderFixture finder(answeringLan()->port());
+            AppFixture finder(answeringLan()->port());
             QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
             for (int press = 0; press < 5; ++press) {
                 finder.press();
@@ -203,7 +203,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        FinderFixture finder(lan.port());
+        AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
         QTRY_VERIFY_WITH_TIMEOUT(finder.rowTexts().endsWith(QStringLiteral("Scan complete.")),
@@ -229,7 +229,7 @@ private slots:
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         BridgeWatch watch;
         std::atomic<int> probed{0};
@@ -274,7 +274,7 @@ private slots:
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         BridgeWatch watch;
         int host = 0;
@@ -318,7 +318,7 @@ private slots:
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(text);
@@ -382,7 +382,7 @@ private slots:
             QAccessible::installUpdateHandler(previous);
             QSKIP(kNotActive);
         }
-        FinderFixture finder(answeringLan()->port());
+        AppFixture finder(answeringLan()->port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         int completions = 0;
         qint64 lastCompletionAt = 0;
@@ -438,7 +438,7 @@ private slots:
         }
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        FinderFixture finder(lan.port());
+        AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
         QTRY_VERIFY_WITH_TIMEOUT(spoken.size() >= 3, 10000);

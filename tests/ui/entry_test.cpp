@@ -1,7 +1,7 @@
 // The prefix entry on the offscreen platform: its text to assistive technology, the list of
 // offered networks, and the prompt beside it in either layout direction.
 #include "tests/support/fakelan.h"
-#include "tests/ui/finderfixture.h"
+#include "tests/ui/scannerappfixture.h"
 #include "ui/window/entrytext.h"
 #include "ui/window/offeredprefixes.h"
 #include "ui/window/subnetentry.h"
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(int, start);
         QFETCH(int, end);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(text);
         QAccessibleTextInterface* accessible = textOf(entry);
@@ -155,7 +155,7 @@ private slots:
     }
     void wordsBeginWhereTheCaretStops() {
         QFETCH(QString, text);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(text);
         entry->setFocus();
@@ -185,7 +185,7 @@ private slots:
     // Assistive technology edits and selects through the entry's own editing, and each edit
     // is judged like typing.
     void editsThroughAssistiveTechnology() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(QStringLiteral("10.77.1"));
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
@@ -220,7 +220,7 @@ private slots:
 
     // The validator's verdict reads the right way round at its call.
     void validateSaysWhetherTheTextIsValid() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(QStringLiteral("192.168.1"));
         QVERIFY(entry->validate());
@@ -235,7 +235,7 @@ private slots:
     // a choice puts the prefix alone in the entry. Prefixes scanned in this run are offered
     // too, marked so. The proposed text is left as it was.
     void entryOffersTheMachinesNetworks() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setOfferSource([] { return kTwoNetworks; });
@@ -294,7 +294,7 @@ private slots:
              {QString::fromUtf8("10.1.1 \u2014 eth0")}},
             {"nothing at all", {}, {}},
         };
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         QList<OfferedPrefix> machine;
@@ -349,7 +349,7 @@ private slots:
 
     // Escape in the list gives back what was typed, whichever offer was highlighted.
     void escapeGivesBackWhatWasTyped() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setOfferSource([] { return kTwoNetworks; });
@@ -375,7 +375,7 @@ private slots:
     // closing it unchosen says nothing more. To assistive technology the list is the
     // entry's child while it shows, named and described by its count.
     void theListIsSpokenAndFoundUnderTheEntry() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setOfferSource([] { return kTwoNetworks; });
@@ -418,7 +418,7 @@ private slots:
     }
     void promptFollowsTheLayoutDirection() {
         QFETCH(bool, rightToLeft);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         finder.window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         auto* label = finder.window.findChild<QLabel*>(QStringLiteral("subnetLabel"));

@@ -1,6 +1,6 @@
 // The Help menu and its in-window dialogs, on the offscreen platform.
 #include "tests/support/fakelan.h"
-#include "tests/ui/finderfixture.h"
+#include "tests/ui/scannerappfixture.h"
 #include "ui/help/helpmenu.h"
 #include "ui/help/infopanel.h"
 #include "ui/results/resultspresenter.h"
@@ -44,7 +44,7 @@ class HelpMenuTest : public QObject {
 
 private slots:
     void menuHoldsInstructionsThenAbout() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         const QList<QAction*> top = finder.window.menuBar()->actions();
         QCOMPARE(top.size(), 1);
         QCOMPARE(QString(top[0]->text()).remove(QLatin1Char('&')), QStringLiteral("Help"));
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, title);
         QFETCH(QString, message);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         helpAction(finder.window, qPrintable(action))->trigger();
         const auto panels = openPanels(finder.window);
         QCOMPARE(panels.size(), 1);
@@ -91,7 +91,7 @@ private slots:
     }
 
     void aboutTwiceStacksTwoThatCloseOneAtATime() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         QAction* about = helpAction(finder.window, "aboutAction");
         about->trigger();
@@ -112,7 +112,7 @@ private slots:
     }
 
     void escapeReturnAndClicksOutsideLeaveItOpen() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         helpAction(finder.window, "instructionsAction")->trigger();
         InfoPanel* panel = openPanels(finder.window).value(0);
@@ -136,7 +136,7 @@ private slots:
     }
 
     void widthFollowsTheLongestLineWithinItsCaps() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QCOMPARE(finder.window.width(), 500);
         helpAction(finder.window, "instructionsAction")->trigger();
@@ -161,7 +161,7 @@ private slots:
     void rowsKeepArrivingBehindADialog() {
         fake::FakeLan lan;
         lan.add(6, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        FinderFixture finder(lan.port());
+        AppFixture finder(lan.port());
         finder.press();
         helpAction(finder.window, "aboutAction")->trigger();
         QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
@@ -172,7 +172,7 @@ private slots:
     // The keyboard never reaches what a shade covers: closing the top panel hands it to the
     // panel below, and closing the last gives it back to what had it before.
     void keyboardStaysWithTheTopPanel() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setFocus();
@@ -203,7 +203,7 @@ private slots:
     }
 
     void panelIsADialogToAssistiveTechnology() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         helpAction(finder.window, "aboutAction")->trigger();
         InfoPanel* panel = openPanels(finder.window).value(0);
         QVERIFY(panel);
@@ -217,7 +217,7 @@ private slots:
     // In a window too small for the whole message, the panel fits the window and its
     // message scrolls; the title and OK stay in view.
     void messageScrollsInASmallWindow() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         helpAction(finder.window, "instructionsAction")->trigger();
         InfoPanel* panel = openPanels(finder.window).value(0);
@@ -248,7 +248,7 @@ private slots:
     void messageScrollsFromTheKeyboard() {
         QFETCH(int, key);
         QFETCH(QString, where);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         finder.window.resize(260, 200);
         helpAction(finder.window, "instructionsAction")->trigger();
@@ -286,7 +286,7 @@ private slots:
     }
     void escapeFromTheMenuGivesTheKeyboardBack() {
         QFETCH(QString, focused);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         if (finder.window.menuBar()->isNativeMenuBar()) {
             QSKIP("a native menu bar never takes the keyboard");
@@ -309,7 +309,7 @@ private slots:
     // content holds only the panels, and no row of the list is focused. All comes back
     // when the last panel closes.
     void panelsAreModalToAssistiveTechnology() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         finder.present(ScanResult{"127.0.0.4", "Norvale Basic", ""});
         finder.results()->setFocus();

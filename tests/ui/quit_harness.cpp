@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         if (std::system(setup) != 0) {
             return kNoNamespace;
         }
-        runFinder(argc, argv, [](MainWindow& window) {
+        runApplication(argc, argv, [](MainWindow& window) {
             printOffered(window);
             QTimer::singleShot(0, &window, [&window] { window.close(); });
         });
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     for (int host = 1; host <= 254; ++host) {
         lan->add(host, fake::dropping());
     }
-    runFinder(argc, argv, [how](MainWindow& window) {
+    runApplication(argc, argv, [how](MainWindow& window) {
         if (how.rfind(kLowLimit, 0) == 0) {
             const int extra = std::atoi(how.c_str() + std::strlen(kLowLimit));
             QTimer::singleShot(kIdleAfterShowMs, &window,

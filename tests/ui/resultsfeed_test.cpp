@@ -1,5 +1,5 @@
 // What a scan's results make of the list and say to screen readers, without the window.
-#include "tests/ui/finderfixture.h"
+#include "tests/ui/scannerappfixture.h"
 #include "tests/ui/speechrecorder.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"

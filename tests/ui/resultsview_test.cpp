@@ -2,7 +2,7 @@
 // following the newest row, elided rows and what assistive technology reads.
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
-#include "tests/ui/finderfixture.h"
+#include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
@@ -27,7 +27,7 @@ class ResultsViewTest : public QObject {
 private:
     UrlRecorder recorder;
 
-    static bool inView(const FinderFixture& finder, int row) {
+    static bool inView(const AppFixture& finder, int row) {
         const ResultsView* list = finder.results();
         return list->viewport()->rect().contains(list->visualRect(finder.row(row)));
     }
@@ -55,7 +55,7 @@ private slots:
     void followsTheEndUnlessTheUserWorksInIt() {
         QFETCH(QString, user);
         QFETCH(bool, holds);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         ResultsView* list = finder.results();
         QWidget* view = list->viewport();
@@ -108,7 +108,7 @@ private slots:
     // Rows arriving one by one move the list once at once and then at most once per
     // interval, however many there are: each move is an event a screen reader examines.
     void followingMovesTheListAtAPace() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QScrollBar* bar = finder.results()->verticalScrollBar();
         int moves = 0;
@@ -142,7 +142,7 @@ private slots:
     void typingAnAddressFindsItsRow() {
         QFETCH(QString, typed);
         QFETCH(int, row);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         finder.present(ScanResult{{}, {}, "Scanning..."});
         for (const char* address : {"127.0.0.7", "127.0.0.2", "127.0.0.23", "127.0.0.200"}) {
@@ -158,7 +158,7 @@ private slots:
 
     // An empty list is no stop for Tab; once it has rows, it is.
     void anEmptyListIsNoTabStop() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         QCOMPARE(finder.results()->focusPolicy(), Qt::NoFocus);
         finder.window.scanButton()->setFocus();
@@ -171,7 +171,7 @@ private slots:
     // The "Scanning..." row draws its sweep's progress as a bar under its text, in the
     // highlight colour, as wide as the share of addresses probed.
     void progressIsABarUnderTheText() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         std::atomic<int> probed{0};
         finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
@@ -200,7 +200,7 @@ private slots:
 
     // A double click on a device's text opens its page once.
     void doubleClickOpensOnce() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         ResultsView* list = finder.results();
@@ -216,7 +216,7 @@ private slots:
     // its tooltip and its accessible name. The lines a sweep may end with fit the window
     // as it opens, the macOS advice included.
     void nothingIsCutOffForGood() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         ResultsView* list = finder.results();
         std::vector<std::string> endLines = discovery::unreachableMessages("192.168.100");
@@ -246,7 +246,7 @@ private slots:
     }
 
     void emptyMessageMakesAVisibleRow() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.present(ScanResult{});
         finder.present(ScanResult{{}, {}, "next"});
@@ -259,7 +259,7 @@ private slots:
 
     // Markup in a record is shown as the characters it is made of.
     void rowsAreNeverRichText() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.present(ScanResult{"10.0.0.1", "<b>bold</b>", ""});
         finder.present(ScanResult{{}, {}, "<i>x</i>"});
@@ -274,7 +274,7 @@ private slots:
     }
 
     void newestRowStaysInView() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         const QSize before = finder.window.size();
         ResultsView* list = finder.results();
@@ -296,7 +296,7 @@ private slots:
     }
 
     void resizeKeepsWhatTheUserLooksAt() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         ResultsView* list = finder.results();
         for (int i = 0; i < 100; ++i) {
@@ -312,7 +312,7 @@ private slots:
     }
 
     void fewRowsStayAtTheTop() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         finder.present(ScanResult{{}, {}, "Scanning..."});
         QCoreApplication::processEvents();
         QCOMPARE(finder.results()->verticalScrollBar()->value(), 0);
@@ -326,7 +326,7 @@ private slots:
 
     void linkReactsOnlyToItsText() {
         QFETCH(Qt::LayoutDirection, direction);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         finder.window.setLayoutDirection(direction);
         ResultsView* list = finder.results();
         finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
@@ -378,7 +378,7 @@ private slots:
     }
 
     void hoverUnderlinesTheText() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         ResultsView* list = finder.results();
         finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
@@ -395,7 +395,7 @@ private slots:
     // To assistive technology a device row is a link named by its text, whose one action
     // opens its page; a message row is static text with no action.
     void assistiveTechnologyReadsAndOpensRows() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         ResultsView* list = finder.results();
         finder.present(ScanResult{{}, {}, "Scanning..."});
         finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
@@ -439,7 +439,7 @@ private slots:
 
     // The Copy shortcut on a device row puts its address on the clipboard.
     void copyPutsTheAddressOnTheClipboard() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         ResultsView* list = finder.results();
         finder.present(ScanResult{{}, {}, "Scanning..."});

@@ -1,7 +1,7 @@
 // The real window on the offscreen platform: validation, scanning, rows and links.
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
-#include "tests/ui/finderfixture.h"
+#include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
@@ -90,7 +90,7 @@ private slots:
         if (error) {
             QCOMPARE(*error, QStringLiteral("Invalid format. Use 3 octets (e.g., 192.168.1)"));
         }
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setText(text);
         QCOMPARE(entry->hasValidText(), valid);
@@ -105,7 +105,7 @@ private slots:
     }
 
     void errorBorderOnlyWhileUnfocused() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         const QColor error(0xc5, 0x22, 0x1f);
@@ -129,7 +129,7 @@ private slots:
     }
     void marksStandOutInLightAndDarkPalettes() {
         QFETCH(bool, dark);
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         if (dark) {
             QPalette palette;
             palette.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
@@ -178,7 +178,7 @@ private slots:
     // The validity mark is a picture to assistive technology, named by the state it shows,
     // with nothing to press.
     void validityMarkIsANamedPicture() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
         QAccessibleInterface* mark = nullptr;
@@ -197,7 +197,7 @@ private slots:
 
     // An invalid press changes nothing on screen.
     void invalidPressChangesNothing() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         finder.present(ScanResult{{}, {}, "earlier row"});
         finder.window.subnetEntry()->setText(QStringLiteral("1.2.3."));
         finder.press();
@@ -227,7 +227,7 @@ private slots:
         lan.add(3, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
         lan.add(7, fake::serve("HTTP/1.0 200 OK\r\nServer: Kestrin Sensor\r\n\r\n"));
         lan.add(9, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Printer</h1>\n"));
-        FinderFixture finder(lan.port());
+        AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("Scanning...")});
@@ -257,7 +257,7 @@ private slots:
     void twoQuickPressesGiveTwoCompletions() {
         fake::FakeLan lan;
         lan.add(5, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        FinderFixture finder(lan.port());
+        AppFixture finder(lan.port());
         finder.press();
         finder.press();
         QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
@@ -267,7 +267,7 @@ private slots:
     void leadingZerosAreReadAsDecimal() {
         fake::FakeLan lan;
         lan.add(10, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
-        FinderFixture finder(lan.port(), QStringLiteral("127.000.000"));
+        AppFixture finder(lan.port(), QStringLiteral("127.000.000"));
         finder.press();
         QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
         QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.10 - Norvale Basic"));
@@ -293,7 +293,7 @@ private slots:
     }
 
     void returnNeverScansButSpaceDoes() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
         entry->setFocus();
@@ -310,7 +310,7 @@ private slots:
     }
 
     void tabMovesFromEntryToButtonToTheFirstLink() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         finder.present(ScanResult{{}, {}, "Scanning..."});
         finder.present(ScanResult{"127.0.0.4", "Kestrin Sensor", ""});
@@ -325,7 +325,7 @@ private slots:
     }
 
     void layoutAndNames() {
-        FinderFixture finder(fake::freePort());
+        AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QCOMPARE(finder.window.windowTitle(), QStringLiteral("Norvale Finder"));
         QVERIFY(!finder.window.windowIcon().pixmap(32).isNull());

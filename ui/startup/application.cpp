@@ -6,14 +6,14 @@
 #include "discovery/localsubnet.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
-#include "ui/window/finder.h"
+#include "ui/window/scannerapp.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 
-void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
+void runApplication(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
     // From the first moment, SIGINT and SIGTERM quit like closing the window.
     catchQuitSignals();
     // Before anything opens a descriptor: the probes and the window together may need more
@@ -29,9 +29,10 @@ void runFinder(int& argc, char** argv, const std::function<void(MainWindow&)>& a
     const QuitOnSignals quitOnSignals;
 
     // Lives until the process ends: sweeps and the presenter use it to the last moment.
-    std::unique_ptr<Finder> finder;
+    std::unique_ptr<ScannerApp> finder;
     try {
-        finder = std::make_unique<Finder>(QString::fromStdString(discovery::getDefaultSubnet()));
+        finder =
+            std::make_unique<ScannerApp>(QString::fromStdString(discovery::getDefaultSubnet()));
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Norvale Finder cannot start: no thread for its results (%s)\n",
                      error.what());

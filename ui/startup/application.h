@@ -9,5 +9,5 @@ class MainWindow;
 // the GUI loop and, once the application quits, ends the process with the loop's status
 // (0 for every way of quitting the program offers).
 // afterShow, if given, runs on the GUI thread once the window is shown.
-[[noreturn]] void runFinder(int& argc, char** argv,
-                            const std::function<void(MainWindow&)>& afterShow = {});
+[[noreturn]] void runApplication(int& argc, char** argv,
+                                 const std::function<void(MainWindow&)>& afterShow = {});

@@ -5,11 +5,11 @@
 #include "ui/window/mainwindow.h"
 #include "ui/window/scansession.h"
 
-class Finder {
+class ScannerApp {
 public:
     // Builds the window with initialSubnet in its entry and starts the results presenter.
     // Throws std::system_error when the presenter's thread cannot be had.
-    explicit Finder(const QString& initialSubnet, std::uint16_t port = discovery::kDevicePort);
+    explicit ScannerApp(const QString& initialSubnet, std::uint16_t port = discovery::kDevicePort);
 
     MainWindow& window() { return w; }
     ScanSession& session() { return scans; }

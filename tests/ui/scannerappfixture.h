@@ -4,8 +4,8 @@
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
-#include "ui/window/finder.h"
 #include "ui/window/mainwindow.h"
+#include "ui/window/scannerapp.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -19,8 +19,8 @@ inline QStringList rowTexts(const QAbstractItemModel* model) {
     return texts;
 }
 
-struct FinderFixture {
-    explicit FinderFixture(std::uint16_t port, const QString& prefix = QStringLiteral("127.0.0"))
+struct AppFixture {
+    explicit AppFixture(std::uint16_t port, const QString& prefix = QStringLiteral("127.0.0"))
         : app(prefix, port), window(app.window()) {
         window.show();
     }
@@ -33,6 +33,6 @@ struct FinderFixture {
     void press() { QTest::mouseClick(window.scanButton(), Qt::LeftButton); }
     int sweepsStarted() { return app.session().sweepsStarted(); }
 
-    Finder app;
+    ScannerApp app;
     MainWindow& window;
 };
