@@ -135,9 +135,8 @@ double engineAlone(std::uint16_t port, int sweeps) {
     std::thread starter([&] {
         for (int i = 0; i < sweeps; ++i) {
             std::this_thread::sleep_until(start + i * kPressGap);
-            sweepers.emplace_back([&] {
-                discovery::scanNetwork("127.0.0", channel, {port, nullptr});
-            });
+            const auto sweep = [&] { discovery::scanNetwork("127.0.0", channel, {port}); };
+            sweepers.emplace_back(sweep);
         }
     });
     for (int completions = 0; completions < sweeps;) {

@@ -98,9 +98,8 @@ private slots:
     }
 
     void judgesTheInitialTextBeforeShowing() {
-        MainWindow window(QStringLiteral("192.168.1.7"), [](const std::string&) {
-            return SweepStart{true, {}, nullptr};
-        });
+        const auto started = [](const std::string&) { return SweepStart{true, {}, nullptr}; };
+        MainWindow window(QStringLiteral("192.168.1.7"), started);
         QVERIFY(!window.subnetEntry()->hasValidText());
     }
 
@@ -277,9 +276,8 @@ private slots:
 
     void failedOpenIsReportedOnStandardError() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        MainWindow window(QStringLiteral("127.0.0"), [](const std::string&) {
-            return SweepStart{true, {}, nullptr};
-        });
+        const auto started = [](const std::string&) { return SweepStart{true, {}, nullptr}; };
+        MainWindow window(QStringLiteral("127.0.0"), started);
         ResultsFeed* feed = window.resultsFeed();
         feed->present(ScanResult{"127.0.0.1", "Norvale Basic", ""});
         std::ostringstream captured;
