@@ -135,7 +135,7 @@ double engineAlone(std::uint16_t port, int sweeps) {
     std::thread starter([&] {
         for (int i = 0; i < sweeps; ++i) {
             std::this_thread::sleep_until(start + i * kPressGap);
-            const auto sweep = [&] { discovery::scanNetwork("127.0.0", channel, {port}); };
+            const auto sweep = [&] { discovery::scanNetwork("127.0.0", channel, {port, {}}); };
             sweepers.emplace_back(sweep);
         }
     });
