@@ -7,30 +7,13 @@ import sys
 
 import pyatspi
 
-
-def find_list(accessible, depth):
-    if accessible is None or depth < 0:
-        return None
-    try:
-        if accessible.getRole() == pyatspi.ROLE_LIST and accessible.name == "Results":
-            return accessible
-        for index in range(accessible.childCount):
-            found = find_list(accessible.getChildAtIndex(index), depth - 1)
-            if found is not None:
-                return found
-    except Exception:
-        pass
-    return None
+from atspi_find import find
 
 
 def main():
     pid = int(sys.argv[1])
     describe = sys.argv[2:] == ["describe"]
-    desktop = pyatspi.Registry.getDesktop(0)
-    results = None
-    for app in desktop:
-        if app is not None and app.get_process_id() == pid:
-            results = find_list(app, 12)
+    results = find(pid, (pyatspi.ROLE_LIST,), "Results")
     if results is None:
         print("no results list")
         return 1

@@ -10,6 +10,8 @@ import time
 import pyatspi
 from gi.repository import Atspi
 
+from atspi_find import find
+
 ENTRY_NAME = "Enter Subnet (e.g., 192.168.1):"
 LIMIT_MS = 1000
 BOUNDARIES = [("char", pyatspi.TEXT_BOUNDARY_CHAR),
@@ -17,28 +19,9 @@ BOUNDARIES = [("char", pyatspi.TEXT_BOUNDARY_CHAR),
               ("line", pyatspi.TEXT_BOUNDARY_LINE_START)]
 
 
-def find_entry(accessible, depth):
-    if accessible is None or depth < 0:
-        return None
-    try:
-        if accessible.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT) and \
-                accessible.name == ENTRY_NAME:
-            return accessible
-        for index in range(accessible.childCount):
-            found = find_entry(accessible.getChildAtIndex(index), depth - 1)
-            if found is not None:
-                return found
-    except Exception:
-        pass
-    return None
-
-
 def main():
     pid = int(sys.argv[1])
-    entry = None
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            entry = find_entry(app, 12)
+    entry = find(pid, (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT), ENTRY_NAME)
     if entry is None:
         print("no entry")
         return 1
