@@ -77,7 +77,7 @@ qt_flags=(-DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_TESTLIB_LIB -DNF_VERS
 moc_flags=(-DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_TESTLIB_LIB -I"$qt" -I"$qt/QtCore"
   -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtTest" -I"$root")
 test_flags=(-isystem "$gtest/include" -DGTEST_HAS_PTHREAD=1
-  -DSWEEPS_AT_LIMIT=\"sweeps_at_limit\")
+  -DSWEEPS_AT_LIMIT=\"sweeps_at_limit\" -DCHILD_LIMIT=\"childlimit\")
 
 for arch in "${arches[@]}"; do
   # The availability probe: std::to_chars of a double needs macOS 13.3's libc++.
@@ -93,7 +93,13 @@ done
 # window layer, the program, the engine tests with their support library, and the window
 # tests that are built on a Mac (tests/ui/CMakeLists.txt builds the others on Linux only).
 mapfile -t engine < <(git ls-files -co --exclude-standard 'discovery/*.cpp')
-mapfile -t support < <(git ls-files -co --exclude-standard 'tests/support/*.cpp' | grep -v '/sweeps_at_limit.cpp$')
+# The engine tests start two helper programs of their own; the rest of tests/support is
+# linked into the tests.
+helpers=(sweeps_at_limit childlimit)
+helper_sources=()
+for helper in "${helpers[@]}"; do helper_sources+=("tests/support/$helper.cpp"); done
+mapfile -t support < <(git ls-files -co --exclude-standard 'tests/support/*.cpp' |
+  grep -vE '/(sweeps_at_limit|childlimit)\.cpp$')
 mapfile -t engine_tests < <(git ls-files -co --exclude-standard 'tests/*.cpp' | grep -v '^tests/.*/')
 mapfile -t window < <(git ls-files -co --exclude-standard 'ui/*.cpp' 'main/*.cpp')
 window_tests=(tests/ui/window_test.cpp tests/ui/helpmenu_test.cpp)
@@ -121,7 +127,7 @@ done
 jobs_file=$out/jobs
 : >"$jobs_file"
 for arch in "${arches[@]}"; do
-  for s in "${engine[@]}" "${support[@]}" tests/support/sweeps_at_limit.cpp; do
+  for s in "${engine[@]}" "${support[@]}" "${helper_sources[@]}"; do
     echo "$arch engine $s" >>"$jobs_file"
   done
   for s in "${engine_tests[@]}"; do echo "$arch test $s" >>"$jobs_file"; done
@@ -176,10 +182,12 @@ for arch in "${arches[@]}"; do
     "${engine_objects[@]}" "$objects/${gtest#/}/src/gtest-all.cc.o" \
     "$objects/${gtest#/}/src/gtest_main.cc.o" ||
     fail "the engine tests do not link for $arch"
-  "$zig" c++ -target "$arch-macos.$minos" -o "$out/$arch/sweeps_at_limit" \
-    "$objects/tests/support/sweeps_at_limit.cpp.o" "${engine_objects[@]}" ||
-    fail "sweeps_at_limit does not link for $arch"
-  for exe in engine_tests sweeps_at_limit; do
+  for helper in "${helpers[@]}"; do
+    "$zig" c++ -target "$arch-macos.$minos" -o "$out/$arch/$helper" \
+      "$objects/tests/support/$helper.cpp.o" "${engine_objects[@]}" ||
+      fail "$helper does not link for $arch"
+  done
+  for exe in engine_tests "${helpers[@]}"; do
     built=$("$otool" -l "$out/$arch/$exe" | awk '
       $1 == "cmd" { cmd = $2 }
       cmd == "LC_BUILD_VERSION" && $1 == "minos" { print $2 }')
