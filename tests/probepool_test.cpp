@@ -136,11 +136,15 @@ TEST(ProbePool, TheNewestLaneGoesFirstAndEachLaneInOrder) {
     const std::uint64_t blocked = pool.newLane();
     const std::uint64_t older = pool.newLane();
     const std::uint64_t newer = pool.newLane();
+    Done holding;
     ASSERT_FALSE(pool.submit(blocked, [&] {
+        holding.one();
         gate.pass();
         done.one();
     }));
-    // All queued while the one worker is held.
+    // All queued while the one worker is held: a worker that started late would otherwise
+    // find the older lane newest and run it first.
+    holding.waitFor(1);
     for (const char* name : {"older 1", "older 2"}) {
         ASSERT_FALSE(pool.submit(older, job(name)));
     }
