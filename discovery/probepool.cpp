@@ -25,7 +25,7 @@ void nameThisThread(const std::string& name) {
 
 // The pool whose worker the calling thread is, if any, and whether its running job has
 // queued another (it is then counted among the workers about to be free).
-thread_local const ProbePool* workerOf = nullptr;
+thread_local ProbePool* workerOf = nullptr;
 thread_local bool handedOn = false;
 
 long toolkitThreads() {
@@ -45,8 +45,21 @@ PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree)
     return budget;
 }
 
+BlockingWait::BlockingWait() : pool(workerOf) {
+    if (pool != nullptr) {
+        pool->waitBegins();
+    }
+}
+
+BlockingWait::~BlockingWait() {
+    if (pool != nullptr) {
+        pool->waitEnds();
+    }
+}
+
 ProbePool::ProbePool(const PoolBudget& budget)
-    : sized(budget), growthCap(static_cast<std::size_t>(std::max(budget.workers, 1))) {}
+    : sized(budget), cores(std::max(1u, std::thread::hardware_concurrency())),
+      growthCap(static_cast<std::size_t>(std::max(budget.workers, 1))) {}
 
 ProbePool::~ProbePool() {
     {
@@ -81,40 +94,66 @@ std::uint64_t ProbePool::newLane() {
     return ++lanesMade;
 }
 
+std::error_code ProbePool::startWorker() {
+    const int index = static_cast<int>(workers.size());
+    try {
+        // The worker starts by taking the lock, so it finds what is queued.
+        workers.emplace_back([this, index] { work(index); });
+    } catch (const std::system_error& error) {
+        // The system's thread limit is reached: go on with the workers there are, and start
+        // no more, so that what is left stays for the rest of the program.
+        growthCap = workers.size();
+        return error.code();
+    }
+    started.fetch_add(1);
+    return {};
+}
+
+void ProbePool::grow() {
+    // Workers waiting for a job, and those whose job has queued another and that take it
+    // a moment later.
+    const std::size_t free = workers.size() - busy + endingSoon;
+    if (queued > free && workers.size() < growthCap) {
+        static_cast<void>(startWorker()); // when it fails, the workers there are go on
+    }
+}
+
 std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
     std::unique_lock lock(mutex);
     std::deque<Job>& jobs = lanes[lane];
     jobs.push_back(std::move(job));
     ++queued;
-    // A job queued by a running job (a probe handing on its sweep's next host) finds that
-    // worker free a moment later: no thread is started for it.
     if (workerOf == this && !handedOn) {
         handedOn = true;
         ++endingSoon;
     }
-    if (busy - endingSoon + queued > workers.size() && workers.size() < growthCap) {
-        const int index = static_cast<int>(workers.size());
-        try {
-            // The worker starts by taking the lock, so it finds the job queued.
-            workers.emplace_back([this, index] { work(index); });
-            started.fetch_add(1);
-        } catch (const std::system_error& error) {
-            // The system's thread limit is reached: go on with the workers there are, and
-            // start no more, so that what is left stays for the rest of the program.
-            growthCap = workers.size();
-            if (workers.empty()) {
-                jobs.pop_back();
-                --queued;
-                if (jobs.empty()) {
-                    lanes.erase(lane);
-                }
-                return error.code();
+    if (workers.empty()) {
+        // However a start failed before: without a worker, nothing queued would ever run.
+        if (const std::error_code error = startWorker()) {
+            jobs.pop_back();
+            --queued;
+            if (jobs.empty()) {
+                lanes.erase(lane);
             }
+            return error;
         }
+    } else if (workers.size() - blocked < cores) {
+        grow(); // a core may be left for it: every worker not waiting may be running
     }
     lock.unlock();
     jobQueued.notify_one();
     return {};
+}
+
+void ProbePool::waitBegins() {
+    const std::lock_guard lock(mutex);
+    ++blocked;
+    grow();
+}
+
+void ProbePool::waitEnds() {
+    const std::lock_guard lock(mutex);
+    --blocked;
 }
 
 void ProbePool::work(int index) {

@@ -1,8 +1,9 @@
 // A fixed pool of named probe workers shared by every sweep: at most as many threads as
-// probes may run at once, started when first needed, each running probe jobs one after
-// another, the newest sweep's first.
+// probes may run at once, one per core while jobs keep running and more while they wait on
+// the network, each running probe jobs one after another, the newest sweep's first.
 #pragma once
 
+#include "discovery/blockingwait.h"
 #include "discovery/opensockets.h"
 
 #include <atomic>
@@ -62,9 +63,12 @@ public:
     // A lane for a new sweep's jobs: when a worker is free, the job at the head of the
     // newest lane that has one runs next; jobs of one lane run in the order queued.
     std::uint64_t newLane();
-    // Queues job on lane and starts a worker when every worker is busy and fewer than the
-    // budget exist. When no worker exists and none can be started, nothing is queued and
-    // the system's reason is returned.
+    // Queues job on lane. Workers are started, up to the budget, only when queued jobs
+    // outnumber the workers free: as a job comes in while fewer workers than cores are
+    // outside a BlockingWait, and whenever a worker begins one. (A refused connection costs
+    // less than a thread: probes that end at once are run by a worker per core; probes that
+    // wait on the network get a worker each.) When no worker exists and none can be
+    // started, nothing is queued and the system's reason is returned.
     std::error_code submit(std::uint64_t lane, Job job);
 
     // Worker threads started so far, all of them alive until the pool ends.
@@ -72,9 +76,20 @@ public:
     OpenSockets& sockets() { return openSockets; }
 
 private:
+    friend class BlockingWait;
+
     void work(int index);
+    // A worker begins or ends a wait on the network (under no lock).
+    void waitBegins();
+    void waitEnds();
+    // Starts a worker when a queued job would find none free; under the lock.
+    void grow();
+    // Starts one more worker, under the lock; when the system starts no thread, says why
+    // and lets the pool grow no further.
+    std::error_code startWorker();
 
     const PoolBudget sized;
+    const std::size_t cores;
     OpenSockets openSockets;
     std::mutex mutex;
     std::condition_variable jobQueued;
@@ -82,8 +97,9 @@ private:
     std::uint64_t lanesMade = 0;
     std::size_t queued = 0;
     std::size_t busy = 0;
+    std::size_t blocked = 0;    // busy workers in a BlockingWait
     std::size_t endingSoon = 0; // busy workers whose job has queued another
-    std::size_t growthCap;
+    std::size_t growthCap;      // lowered when the system starts no more threads
     bool stopping = false;
     std::vector<std::thread> workers;
     std::atomic<int> started{0};

@@ -1,6 +1,8 @@
 // POSIX socket calls behind the thin socket layer, with deadlines that EINTR never extends.
 #include "socket.h"
 
+#include "discovery/blockingwait.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -41,6 +43,12 @@ int millisecondsLeft(Deadline deadline) {
 // with the time that is left, never with a fresh timeout.
 std::error_code waitFor(int fd, short events, Deadline deadline) {
     pollfd pfd{fd, events, 0};
+    // A nearby host has often answered by now (a refusal on the same machine always has):
+    // only a wait that really begins lets a probe worker's pool run another probe meanwhile.
+    if (::poll(&pfd, 1, 0) > 0) {
+        return {};
+    }
+    const BlockingWait waiting;
     for (;;) {
         const int ready = ::poll(&pfd, 1, millisecondsLeft(deadline));
         if (ready > 0) {

@@ -4,6 +4,7 @@
 #include "discovery/scanner.h"
 #include "discovery/threadlimit.h"
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <pthread.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using discovery::budgetFor;
@@ -62,6 +64,10 @@ private:
     std::condition_variable changed;
     int count = 0;
 };
+
+unsigned cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // A pool of n workers, whatever this machine's limits.
 PoolBudget workers(int n) {
@@ -158,8 +164,9 @@ TEST(ProbePool, TheNewestLaneGoesFirstAndEachLaneInOrder) {
 }
 
 TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
-    constexpr int kBudget = 3;
-    constexpr int kJobs = 10;
+    // More than the cores, so that only jobs waiting can have started the last ones.
+    const int kBudget = static_cast<int>(cores()) + 2;
+    const int kJobs = kBudget * 3;
     ProbePool pool(workers(kBudget));
     EXPECT_EQ(pool.workersStarted(), 0);
     const std::uint64_t lane = pool.newLane();
@@ -170,8 +177,8 @@ TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
         done.waitFor(1);
     }
     EXPECT_EQ(pool.workersStarted(), 1);
-    // Many at once, each held until kBudget of them run side by side: that many workers,
-    // no more, each named.
+    // Many at once, each waiting (as on the network) until kBudget of them run side by side:
+    // that many workers, no more, each named.
     Done arrived;
     Done done;
     std::mutex mutex;
@@ -179,7 +186,10 @@ TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
     for (int i = 0; i < kJobs; ++i) {
         ASSERT_FALSE(pool.submit(lane, [&] {
             arrived.one();
-            arrived.waitFor(kBudget);
+            {
+                const discovery::BlockingWait waiting;
+                arrived.waitFor(kBudget);
+            }
             char name[16] = {};
             ::pthread_getname_np(::pthread_self(), name, sizeof name);
             {
@@ -191,7 +201,27 @@ TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
     }
     done.waitFor(kJobs);
     EXPECT_EQ(pool.workersStarted(), kBudget);
-    EXPECT_EQ(names, (std::set<std::string>{"probe-0", "probe-1", "probe-2"}));
+    std::set<std::string> expected;
+    for (int i = 0; i < kBudget; ++i) {
+        expected.insert("probe-" + std::to_string(i));
+    }
+    EXPECT_EQ(names, expected);
+}
+
+TEST(ProbePool, JobsThatNeverWaitRunOnAWorkerPerCoreAtMost) {
+    // Refused connections on a nearby network: a thread more costs more than the jobs it
+    // would take, so however many are queued, no more workers start than there are cores.
+    constexpr int kJobs = 2000;
+    ProbePool pool(workers(kMaxRunningProbes));
+    const std::uint64_t lane = pool.newLane();
+    Done done;
+    const auto job = [&] { done.one(); };
+    for (int i = 0; i < kJobs; ++i) {
+        ASSERT_FALSE(pool.submit(lane, job));
+    }
+    done.waitFor(kJobs);
+    EXPECT_GE(pool.workersStarted(), 1);
+    EXPECT_LE(pool.workersStarted(), static_cast<int>(cores()));
 }
 
 TEST(ProbePool, AProbeOutOfDescriptorsWaitsOnlyWhileAnotherHoldsASocket) {
