@@ -9,6 +9,7 @@
 // time and peak memory are the engine's alone and not the fake LAN's.
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
+#include "discovery/waitgroup.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/threadcount.h"
 
@@ -104,14 +105,23 @@ int runBurst(const char* portText, int sweeps) {
     });
     const auto start = Clock::now();
     // Started as the window starts them: on the probe workers, with no thread of their own.
+    // A sweep's last send may still be returning when its completion has been taken: the
+    // channels stay until every sweep has said it ended.
+    WaitGroup ended;
+    const auto sweepEnded = [&ended] { ended.done(); };
     int notStarted = 0;
     for (int i = 0; i < sweeps; ++i) {
         ResultsChannel& channel = i == sweeps - 1 ? last : shared;
-        notStarted += discovery::startSweep(kLan, channel, {port, nullptr}, {}) ? 1 : 0;
+        ended.add(1);
+        if (discovery::startSweep(kLan, channel, {port, nullptr}, sweepEnded)) {
+            ++notStarted;
+            ended.done();
+        }
         std::this_thread::sleep_for(10ms);
     }
     presenter.join();
     lastReceiver.join();
+    ended.wait();
     const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const int peakThreads = threads.stop();
     std::printf("%d %.1f %d %d %d\n", peakThreads, settleMs, lastDevices,
@@ -164,12 +174,18 @@ int runNewest(const char* portText) {
             complete += kindOf(*shared.receive()) == RecordKind::Completion ? 1 : 0;
         }
     });
+    WaitGroup ended; // as in the burst: the channel stays until every sweep has ended
+    const auto sweepEnded = [&ended] { ended.done(); };
     for (int i = 0; i < kStale; ++i) {
-        discovery::startSweep(kLan, shared, {port, nullptr}, {});
+        ended.add(1);
+        if (discovery::startSweep(kLan, shared, {port, nullptr}, sweepEnded)) {
+            ended.done();
+        }
         std::this_thread::sleep_for(kStaleGap);
     }
     const double behind = press();
     presenter.join();
+    ended.wait();
     std::printf("%.1f %.1f\n", alone, behind);
     return 0;
 }
