@@ -8,7 +8,12 @@
 //   window_bench rows
 //   window_bench burst     (200 presses 10 ms apart against 140 devices served by a child
 //                           process: the most threads, the longest GUI stall, the time until
-//                           every sweep has ended and the devices listed after the last press)
+//                           every sweep has ended or said it could not start, and the devices
+//                           listed after the last press)
+//   window_bench devices   (serves those 140 devices on a free port, prints the port and
+//                           runs until killed)
+//   window_bench burst PORT  (the burst against devices already served on PORT: so that the
+//                           program alone can be put under a thread limit)
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
 #include "discovery/probepool.h"
@@ -284,22 +289,41 @@ int rows(int argc, char** argv) {
     endProcess(0);
 }
 
-int burst(int argc, char** argv) {
+constexpr int kBurstDevices = 140;
+
+// Serves the burst's devices on port until the process is killed.
+[[noreturn]] void serveBurstDevices(std::uint16_t port) {
+    fake::FakeLan lan(port);
+    for (int host = 1; host <= kBurstDevices; ++host) {
+        lan.add(host, fake::serve(kPage));
+    }
+    for (;;) {
+        ::pause();
+    }
+}
+
+int devices() {
+    const std::uint16_t port = fake::freePort();
+    std::printf("%u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+    serveBurstDevices(port);
+}
+
+int burst(int argc, char** argv, std::uint16_t servedOn) {
     constexpr int kBurstPresses = 200;
     constexpr auto kBurstGap = 10ms;
-    constexpr int kBurstDevices = 140;
-    // The devices live in a child process, so that their threads are not counted here.
-    const std::uint16_t port = fake::freePort();
-    const pid_t devices = ::fork();
-    if (devices == 0) {
-        fake::FakeLan lan(port);
-        for (int host = 1; host <= kBurstDevices; ++host) {
-            lan.add(host, fake::serve(kPage));
+    // The devices live in another process, so that their threads are not counted here:
+    // a child, unless they are already served.
+    std::uint16_t port = servedOn;
+    pid_t devices = 0;
+    if (port == 0) {
+        port = fake::freePort();
+        devices = ::fork();
+        if (devices == 0) {
+            serveBurstDevices(port);
         }
-        ::pause();
-        ::_exit(0);
+        std::this_thread::sleep_for(500ms); // the child's listeners are up
     }
-    std::this_thread::sleep_for(500ms); // the child's listeners are up
 
     QApplication app(argc, argv);
     ScannerApp finder(QStringLiteral("127.0.0"), port);
@@ -308,15 +332,20 @@ int burst(int argc, char** argv) {
 
     fake::PeakThreads threads;
     int completions = 0;
+    int notStarted = 0;
     QEventLoop loop;
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop,
-                     [&](const QModelIndex&, int first, int) {
-                         if (model->index(first, 0).data().toString() ==
-                                 QLatin1String(discovery::kScanComplete) &&
-                             ++completions == kBurstPresses) {
-                             loop.quit();
-                         }
-                     });
+    const auto rowAdded = [&](const QModelIndex&, int first, int) {
+        const QString text = model->index(first, 0).data().toString();
+        if (text == QLatin1String(discovery::kScanComplete)) {
+            ++completions;
+        } else if (text.endsWith(QLatin1String("could not start."))) {
+            ++notStarted;
+        }
+        if (completions + notStarted == kBurstPresses) {
+            loop.quit();
+        }
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop, rowAdded);
     StallMeter stalls;
     stalls.start();
     const auto start = Clock::now();
@@ -345,8 +374,11 @@ int burst(int argc, char** argv) {
     std::printf("  first press to last completion:   %.1f ms\n", settleMs);
     std::printf("  devices listed after the last press: %lld\n",
                 static_cast<long long>(listed.size()));
+    std::printf("  presses whose sweep could not start: %d\n", notStarted);
     std::fflush(stdout);
-    ::kill(devices, SIGTERM);
+    if (devices > 0) {
+        ::kill(devices, SIGTERM);
+    }
     endProcess(0);
 }
 
@@ -354,7 +386,11 @@ int burst(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "burst") == 0) {
-        return burst(argc, argv);
+        const int servedOn = argc > 2 ? std::atoi(argv[2]) : 0;
+        return burst(argc, argv, static_cast<std::uint16_t>(servedOn));
+    }
+    if (argc > 1 && std::strcmp(argv[1], "devices") == 0) {
+        return devices();
     }
     if (argc > 1 && std::strcmp(argv[1], "rows") == 0) {
         return rows(argc, argv);
@@ -364,6 +400,6 @@ int main(int argc, char** argv) {
         runApplication(argc, argv,
                        [](MainWindow& window) { window.installEventFilter(&firstPaint); });
     }
-    std::fprintf(stderr, "usage: window_bench startup|rows|burst\n");
+    std::fprintf(stderr, "usage: window_bench startup|rows|burst [PORT]|devices\n");
     return 2;
 }
