@@ -41,8 +41,24 @@ PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree)
         budget.probes = static_cast<int>(std::clamp<long>(spare, 0, kMaxRunningProbes));
     }
     const long threads = threadsFree - toolkitThreads();
-    budget.workers = static_cast<int>(std::clamp<long>(threads, 1, std::max(budget.probes, 1)));
+    budget.workers = static_cast<int>(std::clamp<long>(threads, 0, std::max(budget.probes, 1)));
     return budget;
+}
+
+namespace {
+class PoolCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "probe pool"; }
+    std::string message(int) const override {
+        return "The system's thread limit leaves Norvale Finder no thread to probe with "
+               "beside its window's own";
+    }
+};
+} // namespace
+
+std::error_code noThreadToSpare() {
+    static const PoolCategory category;
+    return {1, category};
 }
 
 BlockingWait::BlockingWait() : pool(workerOf) {
@@ -59,7 +75,7 @@ BlockingWait::~BlockingWait() {
 
 ProbePool::ProbePool(const PoolBudget& budget)
     : sized(budget), cores(std::max(1u, std::thread::hardware_concurrency())),
-      growthCap(static_cast<std::size_t>(std::max(budget.workers, 1))) {}
+      growthCap(static_cast<std::size_t>(std::max(budget.workers, 0))) {}
 
 ProbePool::~ProbePool() {
     {
@@ -129,7 +145,8 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
     }
     if (workers.empty()) {
         // However a start failed before: without a worker, nothing queued would ever run.
-        if (const std::error_code error = startWorker()) {
+        const std::error_code error = sized.workers > 0 ? startWorker() : noThreadToSpare();
+        if (error) {
             jobs.pop_back();
             --queued;
             if (jobs.empty()) {

@@ -28,9 +28,12 @@ inline constexpr int kMaxRunningProbes = 100;
 // eight descriptors, while it starts), a second one overlapping it, and the accessibility
 // bus connecting after the first sweep.
 inline constexpr int kDescriptorMargin = 16;
-// Threads kept back from workers for the toolkit's own: its event reader, D-Bus and
-// accessibility threads, the presenter, and its drawing pool (one per core, added to this).
-inline constexpr int kToolkitThreads = 8;
+// Threads kept back from workers for what the window may still start once it is up (its
+// event reader and the presenter run by then, and are counted as in use): the accessibility
+// bus's thread when a screen reader comes on later, a page opener's process and its helper,
+// one to spare, and the toolkit's drawing pool (one per core, added to this), which a large
+// fill waits on.
+inline constexpr int kToolkitThreads = 4;
 
 // What the pool was given when it was sized: the open-file limit and the descriptors the
 // program held then, the threads the system would still start, and what follows.
@@ -38,11 +41,17 @@ struct PoolBudget {
     long openFileLimit = 0;
     int descriptorsInUse = 0; // -1 when they could not be counted
     long threadsFree = 0;
-    int probes = 0;  // probes that may run at once: 0 when no descriptor is left for them
-    int workers = 0; // threads the pool may start; at least 1, so that sweeps can end
+    int probes = 0; // probes that may run at once: 0 when no descriptor is left for them
+    // Threads the pool may start: 0 when the threads the system still allows are the
+    // toolkit's own (a worker taking the last of them can leave the window waiting forever
+    // for a drawing thread); otherwise at least 1, so that sweeps can end.
+    int workers = 0;
 };
 
 PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree);
+
+// What submit gives when the pool was sized with no worker at all.
+std::error_code noThreadToSpare();
 
 class ProbePool {
 public:
@@ -68,7 +77,8 @@ public:
     // outside a BlockingWait, and whenever a worker begins one. (A refused connection costs
     // less than a thread: probes that end at once are run by a worker per core; probes that
     // wait on the network get a worker each.) When no worker exists and none can be
-    // started, nothing is queued and the system's reason is returned.
+    // started, nothing is queued and the reason is returned: noThreadToSpare() or the
+    // system's.
     std::error_code submit(std::uint64_t lane, Job job);
 
     // Worker threads started so far, all of them alive until the pool ends.

@@ -59,7 +59,8 @@ std::string notProbedMessage(const std::string& subnet, int hosts, const std::er
 // The line that says how many hosts of subnet could not be probed because the program's
 // own share of its open-file limit left nothing for probes.
 std::string notProbedMessage(const std::string& subnet, int hosts, const PoolBudget& budget);
-// The line that says a sweep of subnet could not start, and why, in the system's words.
+// The line that says a sweep of subnet could not start, and why: in the system's words, or
+// the program's when it kept the last threads for its window.
 std::string notStartedMessage(const std::string& subnet, const std::error_code& why);
 
 // Where a Mac user allows Local Network access, in lines short enough for the window.

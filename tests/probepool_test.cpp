@@ -92,7 +92,7 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         {"a limit below what is open", 20, 30, kNoLimit, 0, 1},
         {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxRunningProbes, kMaxRunningProbes},
         {"open descriptors could not be counted", 256, -1, kNoLimit, 0, 1},
-        {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxRunningProbes, 1},
+        {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxRunningProbes, 0},
         {"threads enough for a few workers", kNoLimit, 30, 200, kMaxRunningProbes,
          kMaxRunningProbes},
     };
@@ -208,6 +208,14 @@ TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
     EXPECT_EQ(names, expected);
 }
 
+TEST(ProbePool, APoolWithNoThreadToSpareQueuesNothingAndSaysWhy) {
+    ProbePool pool(workers(0));
+    bool ran = false;
+    EXPECT_EQ(pool.submit(pool.newLane(), [&] { ran = true; }), discovery::noThreadToSpare());
+    EXPECT_EQ(pool.workersStarted(), 0);
+    EXPECT_FALSE(ran);
+}
+
 TEST(ProbePool, JobsThatNeverWaitRunOnAWorkerPerCoreAtMost) {
     // Refused connections on a nearby network: a thread more costs more than the jobs it
     // would take, so however many are queued, no more workers start than there are cores.
@@ -276,6 +284,10 @@ TEST(ProbePool, TheReasonLineSaysWhoseLimitItWas) {
              "10.0.0", std::make_error_code(std::errc::resource_unavailable_try_again)),
          std::make_error_code(std::errc::resource_unavailable_try_again).message() +
              ": the scan of 10.0.0.0/24 could not start."},
+        {"the system's threads kept for the window",
+         discovery::notStartedMessage("10.0.0", discovery::noThreadToSpare()),
+         "The system's thread limit leaves Norvale Finder no thread to probe with beside its "
+         "window's own: the scan of 10.0.0.0/24 could not start."},
     };
     for (const auto& row : table) {
         EXPECT_EQ(row.line, row.expected) << row.what;
