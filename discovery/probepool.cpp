@@ -111,6 +111,11 @@ std::uint64_t ProbePool::newLane() {
 }
 
 std::error_code ProbePool::startWorker() {
+    if (stopping) {
+        // The pool is ending and joining its workers: they run what is queued, and none is
+        // added (a job ending then may still wait on the network).
+        return std::make_error_code(std::errc::operation_canceled);
+    }
     const int index = static_cast<int>(workers.size());
     try {
         // The worker starts by taking the lock, so it finds what is queued.
