@@ -302,7 +302,7 @@ constexpr int kBurstDevices = 140;
     }
 }
 
-int devices() {
+int devicesOnly() {
     const std::uint16_t port = fake::freePort();
     std::printf("%u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
         return burst(argc, argv, static_cast<std::uint16_t>(servedOn));
     }
     if (argc > 1 && std::strcmp(argv[1], "devices") == 0) {
-        return devices();
+        return devicesOnly();
     }
     if (argc > 1 && std::strcmp(argv[1], "rows") == 0) {
         return rows(argc, argv);
