@@ -148,6 +148,12 @@ Host dropping() {
     return host;
 }
 
+Host trickling(std::chrono::milliseconds every) {
+    Host host = serve("HTTP/1.0 200 OK\r\n");
+    host.trickleEvery = every;
+    return host;
+}
+
 std::uint16_t freePort() {
     Fd fd = listenOn(1, 0, 1);
     sockaddr_in address{};
@@ -309,6 +315,11 @@ void FakeLan::serveConnection(const Host& host, int number, const Fd& connection
         line += '\n';
         for (int i = 0; i < host.floodLines; ++i) {
             sendAllBlocking(fd, line);
+        }
+    }
+    if (host.trickleEvery.count() > 0) {
+        while (holdWhileConnected(fd, host.trickleEvery, [] { return false; }) &&
+               ::send(fd, "x", 1, MSG_NOSIGNAL) == 1) {
         }
     }
     switch (host.after) {
