@@ -258,9 +258,9 @@ void burstCase(const fake::FakeLan& lan, const char* self) {
     ::pclose(child);
     std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8d\n", "burst",
                 "200 sweeps 10 ms apart, 140 devices", settleMs, "-", "-", "-", "-", lastDevices);
-    std::printf("%-7s %-42s peak threads %d, threads ever started by the engine %d (at most %d "
-                "probes run at once), presses refused %d\n",
-                "", "", threads, workers, discovery::kMaxRunningProbes, notStarted);
+    std::printf("%-7s %-42s peak threads %d, threads ever started by the engine %d (at most %d), "
+                "presses refused %d\n",
+                "", "", threads, workers, discovery::kMaxWorkers, notStarted);
     std::fflush(stdout);
 }
 
