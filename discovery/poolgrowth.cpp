@@ -29,7 +29,13 @@ int workersWanted(const PoolCounts& counts) {
         ceiling = std::min(ceiling, counts.refusedAt);
     }
     const int running = counts.busy - counts.blocked;
-    const int target = counts.blocked + std::min(counts.cores, running + unserved);
+    const int forAll = counts.blocked + std::min(counts.cores, running + unserved);
+    // The newest lane's jobs go first to every free worker.
+    const int newestUnserved = std::max(0, counts.newestQueued - free);
+    const int newestRunning = counts.busy - counts.olderRunning - counts.newestBlocked;
+    const int forNewest = counts.olderRunning + counts.newestBlocked +
+                          std::min(counts.cores, newestRunning + newestUnserved);
+    const int target = newestUnserved > 0 ? std::max(forAll, forNewest) : forAll;
     return std::max(counts.workers, std::min(target, ceiling));
 }
 

@@ -17,13 +17,14 @@ inline constexpr int kMaxWorkers = 16 * kSweepWorkers;
 
 // What the pool is doing, counted under its lock.
 struct PoolCounts {
-    int workers = 0;      // started, all alive
-    int busy = 0;         // running a job
-    int blocked = 0;      // busy, in a wait on the network
-    int endingSoon = 0;   // busy, their job has queued another, which they take next
-    int newestQueued = 0; // jobs queued on the newest lane (the newest sweep still running)
-    int olderQueued = 0;  // jobs queued on older lanes
-    int olderRunning = 0; // busy on jobs of older lanes
+    int workers = 0;       // started, all alive
+    int busy = 0;          // running a job
+    int blocked = 0;       // busy, in a wait on the network
+    int endingSoon = 0;    // busy, their job has queued another, which they take next
+    int newestQueued = 0;  // jobs queued on the newest lane (the newest sweep still running)
+    int newestBlocked = 0; // busy on the newest lane's jobs, in a wait on the network
+    int olderQueued = 0;   // jobs queued on older lanes
+    int olderRunning = 0;  // busy on jobs of older lanes
     int cores = 1;
     int budget = 0;     // workers the machine's free threads and descriptors allow
     int refusedAt = -1; // workers there were when the system last refused a thread; -1: none
@@ -39,8 +40,9 @@ bool olderLaneMayRun(int olderRunning);
 // that no free worker takes are started a worker each while fewer workers than cores are
 // outside a network wait, so jobs that end at once run on a worker per core, and each job
 // that waits on the network frees its core for another worker. Older lanes' jobs count only
-// as far as their share lets them run. The newest lane may have its 50 beyond what older
-// lanes hold, all within the machine's budget and below where a thread was refused. A pool
+// as far as their share lets them run. For the newest lane's jobs, workers running older
+// lanes' jobs count as held, waiting or not: it gets its cores beside them, and its 50
+// beyond them, all within the machine's budget and below where a thread was refused. A pool
 // with no worker tries one for a queued job even after a refusal, since without one nothing
 // would ever run; an ending pool starts none.
 int workersWanted(const PoolCounts& counts);

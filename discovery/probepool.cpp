@@ -28,6 +28,8 @@ void nameThisThread(const std::string& name) {
 // queued another (it is then counted among the workers about to be free).
 thread_local ProbePool* workerOf = nullptr;
 thread_local bool handedOn = false;
+// The lane of the job the calling worker runs.
+thread_local std::uint64_t laneOfJob = 0;
 
 long toolkitThreads() {
     return kToolkitThreads + static_cast<long>(std::max(1u, std::thread::hardware_concurrency()));
@@ -157,6 +159,7 @@ PoolCounts ProbePool::counts() const {
     if (!lanes.empty()) {
         const Lane& newest = std::prev(lanes.end())->second;
         now.newestQueued = static_cast<int>(newest.jobs.size());
+        now.newestBlocked = newest.blocked;
         now.olderRunning = busy - newest.running;
     }
     now.olderQueued = queued - now.newestQueued;
@@ -232,12 +235,14 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
 void ProbePool::waitBegins() {
     const std::lock_guard lock(mutex);
     ++blocked;
-    static_cast<void>(grow()); // when a start fails, the workers there are go on
+    ++lanes[laneOfJob].blocked; // its job is running, so the lane is there
+    static_cast<void>(grow());  // when a start fails, the workers there are go on
 }
 
 void ProbePool::waitEnds() {
     const std::lock_guard lock(mutex);
     --blocked;
+    --lanes[laneOfJob].blocked;
 }
 
 void ProbePool::work(int index) {
@@ -254,6 +259,7 @@ void ProbePool::work(int index) {
             return; // stopping, and nothing is left to run
         }
         const std::uint64_t laneId = lane->first;
+        laneOfJob = laneId;
         Job job = std::move(lane->second.jobs.front());
         lane->second.jobs.pop_front();
         ++lane->second.running;

@@ -104,6 +104,7 @@ private:
     struct Lane {
         std::deque<Job> jobs;
         int running = 0;
+        int blocked = 0; // of those running, in a wait on the network
     };
     using Lanes = std::map<std::uint64_t, Lane>;
 

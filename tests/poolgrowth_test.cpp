@@ -64,6 +64,7 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
          with(pool(1, 1),
               [](PoolCounts& c) {
                   c.blocked = 1;
+                  c.newestBlocked = 1;
                   c.newestQueued = 40;
               }),
          1 + kCores},
@@ -71,6 +72,7 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
          with(pool(40, 40),
               [](PoolCounts& c) {
                   c.blocked = 40;
+                  c.newestBlocked = 40;
                   c.newestQueued = 10;
               }),
          40 + kCores},
@@ -78,6 +80,7 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
          with(pool(kBudget, kBudget),
               [](PoolCounts& c) {
                   c.blocked = kBudget;
+                  c.newestBlocked = kBudget;
                   c.newestQueued = 10;
               }),
          kBudget},
@@ -88,6 +91,14 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
                   c.blocked = 100;
                   c.olderRunning = 100;
                   c.newestQueued = 50;
+              }),
+         100 + kCores},
+        {"older lanes' jobs awake on both cores: the newest still gets cores of its own",
+         with(pool(100, 100),
+              [](PoolCounts& c) {
+                  c.blocked = 60;
+                  c.olderRunning = 100;
+                  c.newestQueued = 10;
               }),
          100 + kCores},
         {"the newest has its 50 beside 100 older: no more for it",
@@ -129,6 +140,7 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
               [](PoolCounts& c) {
                   c.ending = true;
                   c.blocked = 1;
+                  c.newestBlocked = 1;
                   c.newestQueued = 50;
               }),
          1},
@@ -144,6 +156,7 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
          with(pool(10, 10),
               [](PoolCounts& c) {
                   c.blocked = 10;
+                  c.newestBlocked = 10;
                   c.newestQueued = 40;
                   c.refusedAt = 10;
               }),
@@ -167,10 +180,16 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
               [](PoolCounts& c) {
                   c.budget = 5;
                   c.blocked = 20;
+                  c.newestBlocked = 20;
                   c.newestQueued = 30;
               }),
          20},
-        {"nothing queued: nothing started", with(pool(3, 3), [](PoolCounts& c) { c.blocked = 3; }),
+        {"nothing queued: nothing started",
+         with(pool(3, 3),
+              [](PoolCounts& c) {
+                  c.blocked = 3;
+                  c.newestBlocked = 3;
+              }),
          3},
     };
     for (const auto& row : table) {
