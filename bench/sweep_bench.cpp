@@ -189,24 +189,41 @@ int runNewest(const char* portText, int stale, int gapMs) {
 }
 
 // One newest-first row: a child presses `stale` times `gapMs` apart on lan's 127.0.0, then
-// once on 127.0.1, whose devices at .250-.254 answer; engine alone.
+// once on 127.0.1, whose devices at .250-.254 answer; engine alone. Five children: the
+// medians of both presses and of their difference, and the worst difference.
 void newestCase(const fake::FakeLan& lan, const char* self, const std::string& what, int stale,
                 int gapMs) {
+    constexpr int kRuns = 5;
     const std::string command = std::filesystem::read_symlink(self).string() + " --newest " +
                                 std::to_string(lan.port()) + " " + std::to_string(stale) + " " +
                                 std::to_string(gapMs);
-    FILE* child = ::popen(command.c_str(), "r");
-    double alone = 0;
-    double behind = 0;
-    int workers = 0;
-    if (child == nullptr || std::fscanf(child, "%lf %lf %d", &alone, &behind, &workers) != 3) {
-        std::printf("newest: the child failed\n");
-        return;
+    std::vector<double> alone;
+    std::vector<double> behind;
+    std::vector<double> over;
+    int mostWorkers = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        FILE* child = ::popen(command.c_str(), "r");
+        double a = 0;
+        double b = 0;
+        int workers = 0;
+        if (child == nullptr || std::fscanf(child, "%lf %lf %d", &a, &b, &workers) != 3) {
+            std::printf("newest: the child failed\n");
+            return;
+        }
+        ::pclose(child);
+        alone.push_back(a);
+        behind.push_back(b);
+        over.push_back(b - a);
+        mostWorkers = std::max(mostWorkers, workers);
     }
-    ::pclose(child);
-    std::printf("%-7s %-42s %10.1f %10.1f %+7.0f ms (.250-.254 listed; floor: the same press "
-                "alone, same run; %d workers)\n",
-                "newest", what.c_str(), behind, alone, behind - alone, workers);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("%-7s %-42s %10.1f %10.1f %+7.0f ms (median of %d; worst %+.0f ms; .250-.254 "
+                "listed; floor: the same press alone, same run; at most %d workers)\n",
+                "newest", what.c_str(), median(behind), median(alone), median(over), kRuns,
+                *std::max_element(over.begin(), over.end()), mostWorkers);
     std::fflush(stdout);
 }
 

@@ -9,12 +9,16 @@ bool olderLaneMayRun(int olderRunning) {
     return olderRunning < kOlderLanesShare;
 }
 
+int jobsReady(const PoolCounts& counts) {
+    const int olderMayStart = std::max(0, kOlderLanesShare - counts.olderRunning);
+    return counts.newestQueued + std::min(counts.olderQueued, olderMayStart);
+}
+
 int workersWanted(const PoolCounts& counts) {
     if (counts.ending) {
         return counts.workers; // its workers run what is queued; none is added
     }
-    const int olderMayStart = std::max(0, kOlderLanesShare - counts.olderRunning);
-    const int ready = counts.newestQueued + std::min(counts.olderQueued, olderMayStart);
+    const int ready = jobsReady(counts);
     const int free = counts.workers - counts.busy + counts.endingSoon;
     const int unserved = ready - free;
     if (unserved <= 0) {

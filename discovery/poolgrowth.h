@@ -36,6 +36,10 @@ struct PoolCounts {
 // already running older lanes' jobs. The newest lane's jobs may always be taken.
 bool olderLaneMayRun(int olderRunning);
 
+// Queued jobs a free worker may take now: the newest lane's, and older lanes' as far as
+// their share lets them run.
+int jobsReady(const PoolCounts& counts);
+
 // The workers the pool wants now (never fewer than it has: workers do not end). Queued jobs
 // that no free worker takes are started a worker each while fewer workers than cores are
 // outside a network wait, so jobs that end at once run on a worker per core, and each job

@@ -28,8 +28,9 @@ void nameThisThread(const std::string& name) {
 // queued another (it is then counted among the workers about to be free).
 thread_local ProbePool* workerOf = nullptr;
 thread_local bool handedOn = false;
-// The lane of the job the calling worker runs.
-thread_local std::uint64_t laneOfJob = 0;
+// The lane of the job the calling worker runs (a map node: it stays where it is while its
+// job runs, whatever other lanes come and go).
+thread_local void* laneOfJob = nullptr;
 
 long toolkitThreads() {
     return kToolkitThreads + static_cast<long>(std::max(1u, std::thread::hardware_concurrency()));
@@ -154,12 +155,12 @@ PoolCounts ProbePool::counts() const {
     PoolCounts now;
     now.workers = static_cast<int>(workers.size());
     now.busy = busy;
-    now.blocked = blocked;
+    now.blocked = blocked.load();
     now.endingSoon = endingSoon;
     if (!lanes.empty()) {
         const Lane& newest = std::prev(lanes.end())->second;
         now.newestQueued = static_cast<int>(newest.jobs.size());
-        now.newestBlocked = newest.blocked;
+        now.newestBlocked = newest.blocked.load();
         now.olderRunning = busy - newest.running;
     }
     now.olderQueued = queued - now.newestQueued;
@@ -168,6 +169,10 @@ PoolCounts ProbePool::counts() const {
     now.refusedAt = refusedAt;
     now.ending = stopping;
     return now;
+}
+
+void ProbePool::noteReady() {
+    ready.store(jobsReady(counts()));
 }
 
 std::error_code ProbePool::grow() {
@@ -217,6 +222,7 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
         handedOn = true;
         ++endingSoon;
     }
+    noteReady();
     const std::error_code refused = grow();
     if (workers.empty()) {
         // Nothing queued would ever run.
@@ -225,6 +231,7 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
         if (jobs.empty() && lanes[lane].running == 0) {
             lanes.erase(lane);
         }
+        noteReady();
         return refused ? refused : noThreadToSpare();
     }
     lock.unlock();
@@ -233,16 +240,19 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
 }
 
 void ProbePool::waitBegins() {
+    // Counted without the lock: a worker waits for every byte of a trickling reply.
+    blocked.fetch_add(1);
+    static_cast<Lane*>(laneOfJob)->blocked.fetch_add(1);
+    if (ready.load() == 0) {
+        return; // nothing for another worker to take (a job queued later grows the pool)
+    }
     const std::lock_guard lock(mutex);
-    ++blocked;
-    ++lanes[laneOfJob].blocked; // its job is running, so the lane is there
-    static_cast<void>(grow());  // when a start fails, the workers there are go on
+    static_cast<void>(grow()); // when a start fails, the workers there are go on
 }
 
 void ProbePool::waitEnds() {
-    const std::lock_guard lock(mutex);
-    --blocked;
-    --lanes[laneOfJob].blocked;
+    static_cast<Lane*>(laneOfJob)->blocked.fetch_sub(1);
+    blocked.fetch_sub(1);
 }
 
 void ProbePool::work(int index) {
@@ -259,12 +269,13 @@ void ProbePool::work(int index) {
             return; // stopping, and nothing is left to run
         }
         const std::uint64_t laneId = lane->first;
-        laneOfJob = laneId;
+        laneOfJob = &lane->second;
         Job job = std::move(lane->second.jobs.front());
         lane->second.jobs.pop_front();
         ++lane->second.running;
         --queued;
         ++busy;
+        noteReady();
         lock.unlock();
         job();
         job = nullptr; // what the job holds goes before the worker counts as free
@@ -275,10 +286,14 @@ void ProbePool::work(int index) {
             --endingSoon;
         }
         const auto ran = lanes.find(laneId);
-        if (--ran->second.running == 0 && ran->second.jobs.empty()) {
+        const bool laneEnded = --ran->second.running == 0 && ran->second.jobs.empty();
+        if (laneEnded) {
+            lanes.erase(ran);
+        }
+        noteReady();
+        if (laneEnded) {
             // A sweep has ended: an older one may now be the newest, its queued jobs free
             // to run beyond the older lanes' share.
-            lanes.erase(ran);
             jobQueued.notify_all();
             static_cast<void>(grow());
         }

@@ -104,17 +104,20 @@ private:
     struct Lane {
         std::deque<Job> jobs;
         int running = 0;
-        int blocked = 0; // of those running, in a wait on the network
+        std::atomic<int> blocked{0}; // of those running, in a wait on the network
     };
     using Lanes = std::map<std::uint64_t, Lane>;
 
     void work(int index);
-    // A worker begins or ends a wait on the network (under no lock).
+    // A worker begins or ends a wait on the network (under no lock; begins takes it only
+    // when a queued job is ready for a worker).
     void waitBegins();
     void waitEnds();
     // The lane whose next job a free worker takes, or lanes.end(); under the lock.
     Lanes::iterator nextLane();
     PoolCounts counts() const;
+    // Publishes jobsReady() for waits that begin; under the lock, before grow().
+    void noteReady();
     // The one place that starts workers: as many as workersWanted() asks for, under the
     // lock. Returns the system's reason when a start failed.
     std::error_code grow();
@@ -128,10 +131,11 @@ private:
     Lanes lanes; // only lanes with jobs queued or running
     std::uint64_t lanesMade = 0;
     int queued = 0;
+    std::atomic<int> ready{0}; // jobsReady() as of the last change, read by waits without the lock
     int busy = 0;
-    int blocked = 0;    // busy workers in a BlockingWait
-    int endingSoon = 0; // busy workers whose job has queued another
-    int refusedAt = -1; // workers when the system last refused one, until a re-read
+    std::atomic<int> blocked{0}; // busy workers in a BlockingWait (counted without the lock)
+    int endingSoon = 0;          // busy workers whose job has queued another
+    int refusedAt = -1;          // workers when the system last refused one, until a re-read
     bool stopping = false;
     std::vector<std::thread> workers;
     std::atomic<int> started{0};
