@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __linux__
 namespace {
 
 // Threads the limit leaves for the pool at the first sweep, those the stand-in program
@@ -60,6 +61,7 @@ Swept sweep(std::uint16_t port) {
 }
 
 } // namespace
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 #ifndef __linux__
+    static_cast<void>(argv);
     std::printf("skip only Linux counts threads against the user's process limit\n");
     return 0;
 #else
