@@ -4,7 +4,7 @@
 namespace discovery {
 
 // Open files the program wants at most: a socket for every worker the pool may have
-// (kMaxWorkers, 800), what the window holds (a few dozen) and its margin, with room to
+// (kMaxWorkers, 600), what the window holds (a few dozen) and its margin, with room to
 // spare. Apps opened from the macOS Finder get 256.
 inline constexpr long kOpenFilesWanted = 1024;
 

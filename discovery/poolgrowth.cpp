@@ -27,8 +27,10 @@ int workersWanted(const PoolCounts& counts) {
     if (counts.workers == 0) {
         return counts.budget > 0 ? 1 : 0;
     }
-    int ceiling =
-        std::min(counts.budget, std::max(kOlderLanesShare, counts.olderRunning) + kSweepWorkers);
+    // Older lanes' jobs waiting on the network may hold their workers for up to 1.8 s; those
+    // waiting for anything else (a receiver taking their record) are about to be free.
+    const int olderBlocked = counts.blocked - counts.newestBlocked;
+    int ceiling = std::min(counts.budget, std::max(kOlderLanesShare, olderBlocked) + kSweepWorkers);
     if (counts.refusedAt >= 0) {
         ceiling = std::min(ceiling, counts.refusedAt);
     }

@@ -11,9 +11,10 @@ inline constexpr int kSweepWorkers = 50;
 // burst of presses at 100 workers once the sweeps it left behind have drained.
 inline constexpr int kOlderLanesShare = kSweepWorkers;
 // Probe workers the pool may ever have: the newest sweep may grow the pool to 50 beyond
-// what older sweeps' waiting jobs hold, so presses that come faster than their sweeps'
-// probes end can need one sweep's worth each; this is 16 presses' worth.
-inline constexpr int kMaxWorkers = 16 * kSweepWorkers;
+// what older sweeps' jobs waiting on the network hold, so presses that come faster than
+// their probes end can need one sweep's worth each. Twelve sweeps' worth covers ten stale
+// presses and the newest; more threads than that only slow a long burst down.
+inline constexpr int kMaxWorkers = 12 * kSweepWorkers;
 
 // What the pool is doing, counted under its lock.
 struct PoolCounts {
@@ -46,7 +47,8 @@ int jobsReady(const PoolCounts& counts);
 // that waits on the network frees its core for another worker. Older lanes' jobs count only
 // as far as their share lets them run. For the newest lane's jobs, workers running older
 // lanes' jobs count as held, waiting or not: it gets its cores beside them, and its 50
-// beyond them, all within the machine's budget and below where a thread was refused. A pool
+// beyond those of them waiting on the network (at least beyond the older lanes' share), all
+// within the machine's budget and below where a thread was refused. A pool
 // with no worker tries one for a queued job even after a refusal, since without one nothing
 // would ever run; an ending pool starts none.
 int workersWanted(const PoolCounts& counts);

@@ -293,8 +293,12 @@ void ProbePool::work(int index) {
         noteReady();
         if (laneEnded) {
             // A sweep has ended: an older one may now be the newest, its queued jobs free
-            // to run beyond the older lanes' share.
-            jobQueued.notify_all();
+            // to run beyond the older lanes' share. Wake a worker for each such job (this
+            // one takes one itself), not every idle worker: after a burst they are hundreds.
+            const int idle = static_cast<int>(workers.size()) - busy - 1;
+            for (int wake = std::min(ready.load() - 1, idle); wake > 0; --wake) {
+                jobQueued.notify_one();
+            }
             static_cast<void>(grow());
         }
     }

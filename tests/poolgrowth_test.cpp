@@ -101,10 +101,18 @@ TEST(PoolGrowth, WorkersWantedForWhatTheJobsDo) {
                   c.newestQueued = 10;
               }),
          100 + kCores},
+        {"older lanes' jobs wait for a receiver, not the network: 50 beyond their share",
+         with(pool(100, 100),
+              [](PoolCounts& c) {
+                  c.olderRunning = 100;
+                  c.newestQueued = 10;
+              }),
+         kOlderLanesShare + kSweepWorkers},
         {"the newest has its 50 beside 100 older: no more for it",
          with(pool(150, 150),
               [](PoolCounts& c) {
                   c.blocked = 150;
+                  c.newestBlocked = 50;
                   c.olderRunning = 100;
                   c.newestQueued = 10;
               }),
