@@ -3,10 +3,11 @@
 //
 //   sweep_bench            run every case (the quick ones five times: median run shown)
 //   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit burst
-//                          newest)
+//                          newest quick)
 //
 // Each sweep runs in a child process of its own (this program with --sweep), so its CPU
 // time and peak memory are the engine's alone and not the fake LAN's.
+#include "discovery/filelimit.h"
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "discovery/waitgroup.h"
@@ -42,6 +43,9 @@ constexpr const char* kLan = "127.0.0";
 // The newest-first case's own network, and its first device there.
 constexpr const char* kNewestLan = "127.0.1";
 constexpr int kNewestFirstDevice = 250;
+
+const std::string kNorvalePage = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                 "<html><title>Norvale Basic</title></html>\r\n";
 
 long residentKilobytes() {
     std::ifstream statm("/proc/self/statm");
@@ -144,12 +148,11 @@ double untilListed(ResultsChannel& channel, Clock::time_point start, std::set<st
     }
 }
 
-// The child of the newest-first case: how long a press on 127.0.1 takes to list its
-// devices at .250-.254, alone and then behind kStale sweeps of 127.0.0, whose hosts accept
-// and stay silent, started kStaleGap apart. Prints both times in milliseconds.
-int runNewest(const char* portText) {
-    constexpr int kStale = 10;
-    constexpr auto kStaleGap = 300ms;
+// The child of the newest-first cases: how long a press on 127.0.1 takes to list its
+// devices at .250-.254, alone and then behind `stale` sweeps of 127.0.0 started `gapMs`
+// apart. Prints both times in milliseconds, then ends without waiting for the stale sweeps.
+int runNewest(const char* portText, int stale, int gapMs) {
+    discovery::raiseOpenFileLimit(); // as the program does at start-up
     const auto port = static_cast<std::uint16_t>(std::atoi(portText));
     std::set<std::string> wanted;
     for (int host = kNewestFirstDevice; host <= discovery::kLastHost; ++host) {
@@ -168,45 +171,88 @@ int runNewest(const char* portText) {
         return listed;
     };
     const double alone = press();
-    ResultsChannel shared;
-    std::thread presenter([&] {
-        for (int complete = 0; complete < kStale;) {
-            complete += kindOf(*shared.receive()) == RecordKind::Completion ? 1 : 0;
+    // Stays until the process ends, as the program's presenter does.
+    static ResultsChannel shared;
+    std::thread([] {
+        for (;;) {
+            static_cast<void>(shared.receive());
         }
-    });
-    WaitGroup ended; // as in the burst: the channel stays until every sweep has ended
-    const auto sweepEnded = [&ended] { ended.done(); };
-    for (int i = 0; i < kStale; ++i) {
-        ended.add(1);
-        if (discovery::startSweep(kLan, shared, {port, nullptr}, sweepEnded)) {
-            ended.done();
-        }
-        std::this_thread::sleep_for(kStaleGap);
+    }).detach();
+    for (int i = 0; i < stale; ++i) {
+        static_cast<void>(discovery::startSweep(kLan, shared, {port, nullptr}, nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
     }
     const double behind = press();
-    presenter.join();
-    ended.wait();
-    std::printf("%.1f %.1f\n", alone, behind);
-    return 0;
+    std::printf("%.1f %.1f %d\n", alone, behind, discovery::ProbePool::process().workersStarted());
+    std::fflush(stdout);
+    std::_Exit(0); // the stale sweeps are of no more interest
 }
 
-// The newest press first: 10 presses 0.3 s apart on 127.0.0, whose hosts stay silent,
-// then one on 127.0.1, whose devices at .250-.254 answer; engine alone.
-void newestCase(const fake::FakeLan& lan, const char* self) {
-    const std::string command =
-        std::filesystem::read_symlink(self).string() + " --newest " + std::to_string(lan.port());
-    FILE* child = ::popen(command.c_str(), "r");
-    double alone = 0;
-    double behind = 0;
-    if (child == nullptr || std::fscanf(child, "%lf %lf", &alone, &behind) != 2) {
-        std::printf("newest: the child failed\n");
-        return;
+// One newest-first row: a child presses `stale` times `gapMs` apart on lan's 127.0.0, then
+// once on 127.0.1, whose devices at .250-.254 answer; engine alone. Five children: the
+// medians of both presses and of their difference, and the worst difference.
+void newestCase(const fake::FakeLan& lan, const char* self, const std::string& what, int stale,
+                int gapMs) {
+    constexpr int kRuns = 5;
+    const std::string command = std::filesystem::read_symlink(self).string() + " --newest " +
+                                std::to_string(lan.port()) + " " + std::to_string(stale) + " " +
+                                std::to_string(gapMs);
+    std::vector<double> alone;
+    std::vector<double> behind;
+    std::vector<double> over;
+    int mostWorkers = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        FILE* child = ::popen(command.c_str(), "r");
+        double a = 0;
+        double b = 0;
+        int workers = 0;
+        if (child == nullptr || std::fscanf(child, "%lf %lf %d", &a, &b, &workers) != 3) {
+            std::printf("newest: the child failed\n");
+            return;
+        }
+        ::pclose(child);
+        alone.push_back(a);
+        behind.push_back(b);
+        over.push_back(b - a);
+        mostWorkers = std::max(mostWorkers, workers);
     }
-    ::pclose(child);
-    std::printf("%-7s %-42s %10.1f %10.1f %+7.0f ms (.250-.254 listed; floor: the same press "
-                "alone, same run)\n",
-                "newest", "behind 10 silent sweeps 0.3 s apart", behind, alone, behind - alone);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("%-7s %-42s %10.1f %10.1f %+7.0f ms (median of %d; worst %+.0f ms; .250-.254 "
+                "listed; floor: the same press alone, same run; at most %d workers)\n",
+                "newest", what.c_str(), median(behind), median(alone), median(over), kRuns,
+                *std::max_element(over.begin(), over.end()), mostWorkers);
     std::fflush(stdout);
+}
+
+// The newest press behind quick presses: 2 and 10 presses 10 ms apart on 127.0.0, whose
+// hosts stay silent, drop every SYN or trickle a byte every 100 ms.
+void quickCases(const char* self) {
+    const struct {
+        const char* state;
+        fake::Host host;
+    } states[] = {
+        {"silent", fake::silent()},
+        {"drop", fake::dropping()},
+        {"trickle", fake::trickling(100ms)},
+    };
+    for (const auto& state : states) {
+        fake::FakeLan lan;
+        for (int h = 1; h <= discovery::kLastHost; ++h) {
+            lan.add(h, state.host);
+        }
+        for (int h = kNewestFirstDevice; h <= discovery::kLastHost; ++h) {
+            lan.add(256 + h, fake::serve(kNorvalePage));
+        }
+        for (const int stale : {2, 10}) {
+            newestCase(lan, self,
+                       "behind " + std::to_string(stale) + " " + state.state +
+                           " sweeps 10 ms apart",
+                       stale, 10);
+        }
+    }
 }
 
 // 200 presses 10 ms apart against 140 devices (the rest refuse), engine alone.
@@ -229,9 +275,9 @@ void burstCase(const fake::FakeLan& lan, const char* self) {
     ::pclose(child);
     std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8d\n", "burst",
                 "200 sweeps 10 ms apart, 140 devices", settleMs, "-", "-", "-", "-", lastDevices);
-    std::printf("%-7s %-42s peak threads %d, threads ever started by the engine %d (at most %d "
-                "probes run at once), presses refused %d\n",
-                "", "", threads, workers, discovery::kMaxRunningProbes, notStarted);
+    std::printf("%-7s %-42s peak threads %d, threads ever started by the engine %d (at most %d), "
+                "presses refused %d\n",
+                "", "", threads, workers, discovery::kMaxWorkers, notStarted);
     std::fflush(stdout);
 }
 
@@ -308,15 +354,42 @@ Measured measureCommand(std::vector<std::string> args) {
     return m;
 }
 
+// nmap over the same hosts and port, with extra arguments, five times alternating with the
+// sweep so that both see the same machine: the medians by CPU of each, and their ratio.
+void compareWithNmap(const fake::FakeLan& lan, const std::vector<std::string>& extra,
+                     const char* what) {
+    if (std::system("command -v nmap >/dev/null") != 0) {
+        return;
+    }
+    std::vector<Measured> nmaps;
+    std::vector<Measured> sweeps;
+    for (int run = 0; run < 5; ++run) {
+        std::vector<std::string> args{"nmap", "-sT", "-Pn", "-n",
+                                      "-p" + std::to_string(lan.port())};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(std::string(kLan) + ".1-254");
+        nmaps.push_back(measureCommand(args));
+        sweeps.push_back(measure("/proc/self/exe", lan.port()));
+    }
+    const auto byCpu = [](const Measured& x, const Measured& y) { return x.cpuMs < y.cpuMs; };
+    std::sort(nmaps.begin(), nmaps.end(), byCpu);
+    std::sort(sweeps.begin(), sweeps.end(), byCpu);
+    const Measured& n = nmaps[nmaps.size() / 2];
+    const Measured& e = sweeps[sweeps.size() / 2];
+    std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   (%s)\n", "", "nmap's whole process", n.wallMs,
+                "-", "-", n.cpuMs, what);
+    std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   engine / nmap: CPU %.3f, wall %.3f\n", "",
+                "the sweep again, alternating with nmap", e.wallMs, "-", "-", e.cpuMs,
+                e.cpuMs / n.cpuMs, e.wallMs / n.wallMs);
+    std::fflush(stdout);
+}
+
 struct Case {
     const char* name;
     const char* hosts;
     double floorMs; // 0: no floor, only reported
     std::function<void(fake::FakeLan&)> build;
 };
-
-const std::string kNorvalePage = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
-                                 "<html><title>Norvale Basic</title></html>\r\n";
 
 std::vector<Case> cases() {
     return {
@@ -397,8 +470,8 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--burst") == 0) {
         return runBurst(argv[2], std::atoi(argv[3]));
     }
-    if (argc == 3 && std::strcmp(argv[1], "--newest") == 0) {
-        return runNewest(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--newest") == 0) {
+        return runNewest(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
     std::vector<std::string> wanted(argv + 1, argv + argc);
     std::printf("%-7s %-42s %10s %10s %8s %9s %12s %8s\n", "case", "fake LAN", "wall ms",
@@ -427,29 +500,12 @@ int main(int argc, char** argv) {
         std::printf("%-7s %-42s %10.1f %10s %8s %9.1f %9.1f MB %8d\n", c.name, c.hosts, m.wallMs,
                     floorText, over, m.cpuMs, static_cast<double>(m.growthKb) / 1024.0, m.devices);
         std::fflush(stdout);
-        if (std::strcmp(c.name, "refuse") == 0 && std::system("command -v nmap >/dev/null") == 0) {
-            // Five runs each, alternating, so both see the same machine; medians by CPU.
-            std::vector<Measured> nmaps;
-            std::vector<Measured> sweeps;
-            for (int run = 0; run < 5; ++run) {
-                nmaps.push_back(
-                    measureCommand({"nmap", "-sT", "-Pn", "-n", "-p" + std::to_string(lan.port()),
-                                    std::string(kLan) + ".1-254"}));
-                sweeps.push_back(measure("/proc/self/exe", lan.port()));
-            }
-            const auto byCpu = [](const Measured& a, const Measured& b) {
-                return a.cpuMs < b.cpuMs;
-            };
-            std::sort(nmaps.begin(), nmaps.end(), byCpu);
-            std::sort(sweeps.begin(), sweeps.end(), byCpu);
-            const Measured& n = nmaps[nmaps.size() / 2];
-            const Measured& e = sweeps[sweeps.size() / 2];
-            std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   (nmap -sT -Pn -n, same hosts and "
-                        "port)\n",
-                        "", "nmap's whole process", n.wallMs, "-", "-", n.cpuMs);
-            std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   engine CPU / nmap CPU = %.2f\n", "",
-                        "the sweep again, alternating with nmap", e.wallMs, "-", "-", e.cpuMs,
-                        e.cpuMs / n.cpuMs);
+        if (std::strcmp(c.name, "refuse") == 0) {
+            compareWithNmap(lan, {}, "nmap -sT -Pn -n, same hosts and port");
+        } else if (std::strcmp(c.name, "answer") == 0) {
+            // The whole job: find the web servers and read each one's page title.
+            compareWithNmap(lan, {"--script", "http-title"},
+                            "nmap -sT -Pn -n --script http-title, same hosts");
         }
     }
     if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "limit") != wanted.end()) {
@@ -475,7 +531,10 @@ int main(int argc, char** argv) {
         for (int h = kNewestFirstDevice; h <= discovery::kLastHost; ++h) {
             lan.add(256 + h, fake::serve(kNorvalePage));
         }
-        newestCase(lan, "/proc/self/exe");
+        newestCase(lan, "/proc/self/exe", "behind 10 silent sweeps 0.3 s apart", 10, 300);
+    }
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "quick") != wanted.end()) {
+        quickCases("/proc/self/exe");
     }
     return 0;
 }

@@ -3,10 +3,10 @@
 
 namespace discovery {
 
-// Open files the program wants at most: every probe the pool may run (100), what the window
-// holds (a few dozen) and its margin, with room to spare. Apps opened from the macOS Finder
-// get 256.
-inline constexpr long kOpenFilesWanted = 512;
+// Open files the program wants at most: a socket for every worker the pool may have
+// (kMaxWorkers, 600), what the window holds (a few dozen) and its margin, with room to
+// spare. Apps opened from the macOS Finder get 256.
+inline constexpr long kOpenFilesWanted = 1024;
 
 // Raises the soft limit on open files to kOpenFilesWanted when it is lower (never above the
 // hard limit) and returns the soft limit now in force. Children started with fork() get the

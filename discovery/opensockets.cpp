@@ -15,6 +15,11 @@ bool OpenSockets::descriptorMayBeFreed(std::uint64_t closesSeen) {
     return true;
 }
 
+int OpenSockets::held() {
+    const std::lock_guard lock(mutex);
+    return open;
+}
+
 CountedSocket::CountedSocket(OpenSockets& sockets) : sockets(sockets) {
     const std::lock_guard lock(sockets.mutex);
     ++sockets.open;

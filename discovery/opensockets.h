@@ -20,6 +20,8 @@ public:
     // the next close or kDescriptorRetry; false at once when no probe holds a socket, since
     // none will then be freed.
     bool descriptorMayBeFreed(std::uint64_t closesSeen);
+    // Probes' sockets that may be open now.
+    int held();
 
 private:
     friend class CountedSocket;

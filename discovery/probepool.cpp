@@ -1,10 +1,11 @@
-// The pool's workers: grow on demand up to the budget, take the newest lane's next job.
+// The pool's workers: started where the growth rule asks, each taking the newest lane's next job.
 #include "probepool.h"
 
 #include "discovery/filelimit.h"
 #include "discovery/threadlimit.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -27,6 +28,9 @@ void nameThisThread(const std::string& name) {
 // queued another (it is then counted among the workers about to be free).
 thread_local ProbePool* workerOf = nullptr;
 thread_local bool handedOn = false;
+// The lane of the job the calling worker runs (a map node: it stays where it is while its
+// job runs, whatever other lanes come and go).
+thread_local void* laneOfJob = nullptr;
 
 long toolkitThreads() {
     return kToolkitThreads + static_cast<long>(std::max(1u, std::thread::hardware_concurrency()));
@@ -38,11 +42,25 @@ PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree)
     PoolBudget budget{openFileLimit, descriptorsInUse, threadsFree, 0, 1};
     if (descriptorsInUse >= 0) { // not even a directory could be opened: nothing is free
         const long spare = openFileLimit - descriptorsInUse - kDescriptorMargin;
-        budget.probes = static_cast<int>(std::clamp<long>(spare, 0, kMaxRunningProbes));
+        budget.probes = static_cast<int>(std::clamp<long>(spare, 0, kMaxWorkers));
     }
     const long threads = threadsFree - toolkitThreads();
     budget.workers = static_cast<int>(std::clamp<long>(threads, 0, std::max(budget.probes, 1)));
     return budget;
+}
+
+PoolBudget budgetAfterReading(const PoolBudget& was, const PoolBudget& now) {
+    if (now.probes >= was.probes) {
+        return now;
+    }
+    return budgetFor(was.openFileLimit, was.descriptorsInUse, now.threadsFree);
+}
+
+PoolBudget budgetNow(int ownWorkers, int ownSockets) {
+    const int open = openDescriptorCount();
+    const long threads = threadsFree();
+    return budgetFor(openFileLimit(), open < 0 ? -1 : std::max(0, open - ownSockets),
+                     threads > LONG_MAX - ownWorkers ? LONG_MAX : threads + ownWorkers);
 }
 
 namespace {
@@ -73,9 +91,9 @@ BlockingWait::~BlockingWait() {
     }
 }
 
-ProbePool::ProbePool(const PoolBudget& budget)
-    : sized(budget), cores(std::max(1u, std::thread::hardware_concurrency())),
-      growthCap(static_cast<std::size_t>(std::max(budget.workers, 0))) {}
+ProbePool::ProbePool(const PoolBudget& budget, MachineReader reader)
+    : sized(budget), reader(std::move(reader)),
+      cores(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) {}
 
 ProbePool::~ProbePool() {
     {
@@ -98,69 +116,123 @@ ProbePool& ProbePool::process() {
         // gets a pool of its own, and the inherited one, whose threads are gone, is left
         // untouched (neither run nor joined).
         static_cast<void>(pool.release());
-        pool = std::make_unique<ProbePool>(
-            budgetFor(openFileLimit(), openDescriptorCount(), threadsFree()));
+        pool = std::make_unique<ProbePool>(budgetNow(0, 0), budgetNow);
         owner = ::getpid();
     }
     return *pool;
 }
 
+PoolBudget ProbePool::budget() {
+    const std::lock_guard lock(mutex);
+    return sized;
+}
+
 std::uint64_t ProbePool::newLane() {
+    if (reader) {
+        int own = 0;
+        bool shortOfCap = false;
+        {
+            const std::lock_guard lock(mutex);
+            own = static_cast<int>(workers.size());
+            shortOfCap = sized.workers < kMaxWorkers || refusedAt >= 0;
+        }
+        if (shortOfCap) {
+            // Read outside the lock: it lists files, and under a user's process limit walks
+            // every process.
+            const PoolBudget read = reader(own, openSockets.held());
+            const std::lock_guard lock(mutex);
+            sized = budgetAfterReading(sized, read);
+            if (sized.workers > static_cast<int>(workers.size())) {
+                refusedAt = -1; // there is room again since the refusal
+            }
+        }
+    }
     const std::lock_guard lock(mutex);
     return ++lanesMade;
 }
 
-std::error_code ProbePool::startWorker() {
-    if (stopping) {
-        // The pool is ending and joining its workers: they run what is queued, and none is
-        // added (a job ending then may still wait on the network).
-        return std::make_error_code(std::errc::operation_canceled);
+PoolCounts ProbePool::counts() const {
+    PoolCounts now;
+    now.workers = static_cast<int>(workers.size());
+    now.busy = busy;
+    now.blocked = blocked.load();
+    now.endingSoon = endingSoon;
+    if (!lanes.empty()) {
+        const Lane& newest = std::prev(lanes.end())->second;
+        now.newestQueued = static_cast<int>(newest.jobs.size());
+        now.newestBlocked = newest.blocked.load();
+        now.olderRunning = busy - newest.running;
     }
-    const int index = static_cast<int>(workers.size());
-    try {
-        // The worker starts by taking the lock, so it finds what is queued.
-        workers.emplace_back([this, index] { work(index); });
-    } catch (const std::system_error& error) {
-        // The system's thread limit is reached: go on with the workers there are, and start
-        // no more, so that what is left stays for the rest of the program.
-        growthCap = workers.size();
-        return error.code();
+    now.olderQueued = queued - now.newestQueued;
+    now.cores = cores;
+    now.budget = sized.workers;
+    now.refusedAt = refusedAt;
+    now.ending = stopping;
+    return now;
+}
+
+void ProbePool::noteReady() {
+    ready.store(jobsReady(counts()));
+}
+
+std::error_code ProbePool::grow() {
+    const int wanted = workersWanted(counts());
+    while (static_cast<int>(workers.size()) < wanted) {
+        const int index = static_cast<int>(workers.size());
+        try {
+            // The worker starts by taking the lock, so it finds what is queued.
+            workers.emplace_back([this, index] { work(index); });
+        } catch (const std::system_error& error) {
+            // The system's thread limit is reached: go on with the workers there are, and
+            // start no more until the machine, read again, has room.
+            refusedAt = index;
+            return error.code();
+        }
+        started.fetch_add(1);
     }
-    started.fetch_add(1);
     return {};
 }
 
-void ProbePool::grow() {
-    // Workers waiting for a job, and those whose job has queued another and that take it
-    // a moment later.
-    const std::size_t free = workers.size() - busy + endingSoon;
-    if (queued > free && workers.size() < growthCap) {
-        static_cast<void>(startWorker()); // when it fails, the workers there are go on
+ProbePool::Lanes::iterator ProbePool::nextLane() {
+    if (lanes.empty()) {
+        return lanes.end();
     }
+    auto lane = std::prev(lanes.end());
+    if (!lane->second.jobs.empty()) {
+        return lane;
+    }
+    if (!olderLaneMayRun(busy - lane->second.running)) {
+        return lanes.end();
+    }
+    while (lane != lanes.begin()) {
+        --lane;
+        if (!lane->second.jobs.empty()) {
+            return lane;
+        }
+    }
+    return lanes.end();
 }
 
 std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
     std::unique_lock lock(mutex);
-    std::deque<Job>& jobs = lanes[lane];
+    std::deque<Job>& jobs = lanes[lane].jobs;
     jobs.push_back(std::move(job));
     ++queued;
     if (workerOf == this && !handedOn) {
         handedOn = true;
         ++endingSoon;
     }
+    noteReady();
+    const std::error_code refused = grow();
     if (workers.empty()) {
-        // However a start failed before: without a worker, nothing queued would ever run.
-        const std::error_code error = sized.workers > 0 ? startWorker() : noThreadToSpare();
-        if (error) {
-            jobs.pop_back();
-            --queued;
-            if (jobs.empty()) {
-                lanes.erase(lane);
-            }
-            return error;
+        // Nothing queued would ever run.
+        jobs.pop_back();
+        --queued;
+        if (jobs.empty() && lanes[lane].running == 0) {
+            lanes.erase(lane);
         }
-    } else if (workers.size() - blocked < cores) {
-        grow(); // a core may be left for it: every worker not waiting may be running
+        noteReady();
+        return refused ? refused : noThreadToSpare();
     }
     lock.unlock();
     jobQueued.notify_one();
@@ -168,14 +240,19 @@ std::error_code ProbePool::submit(std::uint64_t lane, Job job) {
 }
 
 void ProbePool::waitBegins() {
+    // Counted without the lock: a worker waits for every byte of a trickling reply.
+    blocked.fetch_add(1);
+    static_cast<Lane*>(laneOfJob)->blocked.fetch_add(1);
+    if (ready.load() == 0) {
+        return; // nothing for another worker to take (a job queued later grows the pool)
+    }
     const std::lock_guard lock(mutex);
-    ++blocked;
-    grow();
+    static_cast<void>(grow()); // when a start fails, the workers there are go on
 }
 
 void ProbePool::waitEnds() {
-    const std::lock_guard lock(mutex);
-    --blocked;
+    static_cast<Lane*>(laneOfJob)->blocked.fetch_sub(1);
+    blocked.fetch_sub(1);
 }
 
 void ProbePool::work(int index) {
@@ -183,18 +260,22 @@ void ProbePool::work(int index) {
     workerOf = this;
     std::unique_lock lock(mutex);
     for (;;) {
-        jobQueued.wait(lock, [&] { return stopping || queued > 0; });
-        if (queued == 0) {
+        Lanes::iterator lane;
+        jobQueued.wait(lock, [&] {
+            lane = nextLane();
+            return lane != lanes.end() || (stopping && queued == 0);
+        });
+        if (lane == lanes.end()) {
             return; // stopping, and nothing is left to run
         }
-        const auto newest = std::prev(lanes.end());
-        Job job = std::move(newest->second.front());
-        newest->second.pop_front();
-        if (newest->second.empty()) {
-            lanes.erase(newest);
-        }
+        const std::uint64_t laneId = lane->first;
+        laneOfJob = &lane->second;
+        Job job = std::move(lane->second.jobs.front());
+        lane->second.jobs.pop_front();
+        ++lane->second.running;
         --queued;
         ++busy;
+        noteReady();
         lock.unlock();
         job();
         job = nullptr; // what the job holds goes before the worker counts as free
@@ -203,6 +284,22 @@ void ProbePool::work(int index) {
         if (handedOn) {
             handedOn = false;
             --endingSoon;
+        }
+        const auto ran = lanes.find(laneId);
+        const bool laneEnded = --ran->second.running == 0 && ran->second.jobs.empty();
+        if (laneEnded) {
+            lanes.erase(ran);
+        }
+        noteReady();
+        if (laneEnded) {
+            // A sweep has ended: an older one may now be the newest, its queued jobs free
+            // to run beyond the older lanes' share. Wake a worker for each such job (this
+            // one takes one itself), not every idle worker: after a burst they are hundreds.
+            const int idle = static_cast<int>(workers.size()) - busy - 1;
+            for (int wake = std::min(ready.load() - 1, idle); wake > 0; --wake) {
+                jobQueued.notify_one();
+            }
+            static_cast<void>(grow());
         }
     }
 }

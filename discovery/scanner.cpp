@@ -24,6 +24,7 @@ namespace discovery {
 namespace {
 
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
+static_assert(kSweepWorkers == kMaxParallelProbes, "the pool keeps a sweep's 50 for the newest");
 
 // Runs a release when the scope it guards is left, whichever way.
 template <typename F> class ScopeExit {

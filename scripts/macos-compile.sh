@@ -77,7 +77,8 @@ qt_flags=(-DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_TESTLIB_LIB -DNF_VERS
 moc_flags=(-DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_TESTLIB_LIB -I"$qt" -I"$qt/QtCore"
   -I"$qt/QtGui" -I"$qt/QtWidgets" -I"$qt/QtTest" -I"$root")
 test_flags=(-isystem "$gtest/include" -DGTEST_HAS_PTHREAD=1
-  -DSWEEPS_AT_LIMIT=\"sweeps_at_limit\" -DCHILD_LIMIT=\"childlimit\")
+  -DSWEEPS_AT_LIMIT=\"sweeps_at_limit\" -DCHILD_LIMIT=\"childlimit\"
+  -DTHREADS_AT_LIMIT=\"threads_at_limit\")
 
 for arch in "${arches[@]}"; do
   # The availability probe: std::to_chars of a double needs macOS 13.3's libc++.
@@ -93,13 +94,13 @@ done
 # window layer, the program, the engine tests with their support library, and the window
 # tests that are built on a Mac (tests/ui/CMakeLists.txt builds the others on Linux only).
 mapfile -t engine < <(git ls-files -co --exclude-standard 'discovery/*.cpp')
-# The engine tests start two helper programs of their own; the rest of tests/support is
+# The engine tests start three helper programs of their own; the rest of tests/support is
 # linked into the tests.
-helpers=(sweeps_at_limit childlimit)
+helpers=(sweeps_at_limit childlimit threads_at_limit)
 helper_sources=()
 for helper in "${helpers[@]}"; do helper_sources+=("tests/support/$helper.cpp"); done
 mapfile -t support < <(git ls-files -co --exclude-standard 'tests/support/*.cpp' |
-  grep -vE '/(sweeps_at_limit|childlimit)\.cpp$')
+  grep -vE '/(sweeps_at_limit|childlimit|threads_at_limit)\.cpp$')
 mapfile -t engine_tests < <(git ls-files -co --exclude-standard 'tests/*.cpp' | grep -v '^tests/.*/')
 mapfile -t window < <(git ls-files -co --exclude-standard 'ui/*.cpp' 'main/*.cpp')
 window_tests=(tests/ui/window_test.cpp tests/ui/helpmenu_test.cpp)

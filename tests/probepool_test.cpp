@@ -3,10 +3,14 @@
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "discovery/threadlimit.h"
+#include "tests/support/fakelan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <pthread.h>
@@ -17,9 +21,11 @@
 
 using discovery::budgetFor;
 using discovery::kDescriptorMargin;
-using discovery::kMaxRunningProbes;
+using discovery::kMaxWorkers;
 using discovery::PoolBudget;
 using discovery::ProbePool;
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -58,6 +64,11 @@ public:
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return count >= n; });
     }
+    // False when the deadline passed first.
+    bool waitFor(int n, std::chrono::steady_clock::duration deadline) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, deadline, [&] { return count >= n; });
+    }
 
 private:
     std::mutex mutex;
@@ -90,11 +101,11 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         {"no more than the margin is free", 30 + kDescriptorMargin, 30, kNoLimit, 0, 1},
         {"the limit is what the window holds", 30, 30, kNoLimit, 0, 1},
         {"a limit below what is open", 20, 30, kNoLimit, 0, 1},
-        {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxRunningProbes, kMaxRunningProbes},
+        {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxWorkers, kMaxWorkers},
         {"open descriptors could not be counted", 256, -1, kNoLimit, 0, 1},
-        {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxRunningProbes, 0},
-        {"threads enough for a few workers", kNoLimit, 30, 200, kMaxRunningProbes,
-         kMaxRunningProbes},
+        {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxWorkers, 0},
+        {"threads beyond the toolkit's are the workers'", kNoLimit, 30, 200, kMaxWorkers,
+         200 - discovery::kToolkitThreads - static_cast<int>(cores())},
     };
     for (const auto& row : table) {
         const PoolBudget budget = budgetFor(row.limit, row.open, row.threads);
@@ -105,6 +116,32 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
     const PoolBudget some = budgetFor(kNoLimit, 30, 60);
     EXPECT_GT(some.workers, 1);
     EXPECT_LT(some.workers, 60);
+}
+
+TEST(ProbePool, ReadingTheMachineAgainFollowsItsThreadsButKeepsItsDescriptors) {
+    const PoolBudget first = budgetFor(256, 40, 30);
+    const struct {
+        const char* what;
+        PoolBudget now;
+        int probes;
+        int workers;
+    } table[] = {
+        {"threads freed: more workers", budgetFor(256, 40, 200), first.probes,
+         200 - discovery::kToolkitThreads - static_cast<int>(cores())},
+        {"threads taken: fewer", budgetFor(256, 40, 12), first.probes,
+         12 - discovery::kToolkitThreads - static_cast<int>(cores())},
+        {"descriptors freed: more probes", budgetFor(600, 40, 30), 600 - 40 - kDescriptorMargin,
+         first.workers},
+        {"descriptors taken: the probes find out for themselves", budgetFor(256, 250, 30),
+         first.probes, first.workers},
+        {"descriptors could not be counted: nothing changes", budgetFor(256, -1, 30), first.probes,
+         first.workers},
+    };
+    for (const auto& row : table) {
+        const PoolBudget after = discovery::budgetAfterReading(first, row.now);
+        EXPECT_EQ(after.probes, row.probes) << row.what;
+        EXPECT_EQ(after.workers, row.workers) << row.what;
+    }
 }
 
 TEST(ProbePool, PidsGroupsSayWhatIsFree) {
@@ -208,6 +245,83 @@ TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
     EXPECT_EQ(names, expected);
 }
 
+TEST(ProbePool, TheNewestLaneRunsWhileOlderLanesHoldTheirWorkersInWaits) {
+    // Two sweeps' probes, all waiting on the network: what two quick presses leave behind.
+    constexpr int kOlderLanes = 2;
+    constexpr int kHeld = kOlderLanes * discovery::kSweepWorkers;
+    ProbePool pool(workers(kMaxWorkers));
+    Gate gate;
+    Done waiting;
+    Done done;
+    for (int lane = 0; lane < kOlderLanes; ++lane) {
+        const std::uint64_t id = pool.newLane();
+        for (int i = 0; i < discovery::kSweepWorkers; ++i) {
+            ASSERT_FALSE(pool.submit(id, [&] {
+                {
+                    const discovery::BlockingWait network;
+                    waiting.one();
+                    gate.pass();
+                }
+                done.one();
+            }));
+        }
+        // Each lane was the newest while its jobs came in, so each got its 50.
+        ASSERT_TRUE(waiting.waitFor((lane + 1) * discovery::kSweepWorkers, 30s));
+    }
+    // The newest press: its job runs while the older ones still wait.
+    Done newest;
+    ASSERT_FALSE(pool.submit(pool.newLane(), [&] { newest.one(); }));
+    EXPECT_TRUE(newest.waitFor(1, 30s)) << "the newest lane got no worker";
+    gate.open();
+    done.waitFor(kHeld);
+    newest.waitFor(1);
+}
+
+TEST(ProbePool, TheBudgetFollowsTheThreadLimitAsItChanges) {
+    // Devices that keep each probe waiting a moment: a sweep wants a worker for each wait.
+    constexpr int kDevices = 60;
+    fake::FakeLan lan;
+    for (int host = 1; host <= kDevices; ++host) {
+        fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\nNorvale Basic\n");
+        device.hold = 100ms;
+        lan.add(host, device);
+    }
+    const std::string command = std::string(THREADS_AT_LIMIT) + " " + std::to_string(lan.port());
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    ASSERT_EQ(::pclose(child), 0) << line;
+    ASSERT_TRUE(read);
+    if (std::strncmp(line, "skip ", 5) == 0) {
+        GTEST_SKIP() << line + 5;
+    }
+    int workers[3] = {};
+    int budget[3] = {};
+    int devices[3] = {};
+    ASSERT_EQ(std::sscanf(line, "workers=%d,%d,%d budget=%d,%d,%d devices=%d,%d,%d", &workers[0],
+                          &workers[1], &workers[2], &budget[0], &budget[1], &budget[2], &devices[0],
+                          &devices[1], &devices[2]),
+              9)
+        << line;
+    // Another program held most of the limit at the first sweep: a few workers.
+    EXPECT_GE(workers[0], 1) << line;
+    EXPECT_LE(workers[0], budget[0]) << line;
+    // It left: the second sweep read the machine again and grew beyond them.
+    EXPECT_GT(budget[1], budget[0]) << line;
+    EXPECT_GT(workers[1], workers[0]) << line;
+    EXPECT_LE(workers[1], budget[1]) << line;
+    // The limit was raised while the process ran: the third grew again, to a wait each.
+    EXPECT_GT(budget[2], budget[1]) << line;
+    EXPECT_GT(workers[2], workers[1]) << line;
+#if !defined(__SANITIZE_THREAD__)
+    // (Under ThreadSanitizer the fake hosts may themselves answer after the deadline.)
+    for (const int found : devices) {
+        EXPECT_EQ(found, kDevices) << line;
+    }
+#endif
+}
+
 TEST(ProbePool, APoolWithNoThreadToSpareQueuesNothingAndSaysWhy) {
     ProbePool pool(workers(0));
     bool ran = false;
@@ -220,7 +334,7 @@ TEST(ProbePool, JobsThatNeverWaitRunOnAWorkerPerCoreAtMost) {
     // Refused connections on a nearby network: a thread more costs more than the jobs it
     // would take, so however many are queued, no more workers start than there are cores.
     constexpr int kJobs = 2000;
-    ProbePool pool(workers(kMaxRunningProbes));
+    ProbePool pool(workers(kMaxWorkers));
     const std::uint64_t lane = pool.newLane();
     Done done;
     const auto job = [&] { done.one(); };

@@ -462,9 +462,10 @@ TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
         GTEST_SKIP() << "the thread bound is not checked: this system's thread count cannot "
                         "be read (tests/support/threadcount.cpp)";
     }
-    // The probe workers, the threads that called the sweeps, the main thread and the
-    // sampler, and a few of the runtime's own (a sanitizer's, for one).
-    EXPECT_LE(run.threads, discovery::kMaxRunningProbes + kSweeps + 6);
+    // The probe workers (at most kMaxWorkers, where a thread per probe would be 1,000), the
+    // threads that called the sweeps, the main thread and the sampler, and a few of the
+    // runtime's own (a sanitizer's, for one).
+    EXPECT_LE(run.threads, discovery::kMaxWorkers + kSweeps + 6);
 }
 
 // Says so when no host could be reached at all, and only then.

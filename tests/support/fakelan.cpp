@@ -148,6 +148,12 @@ Host dropping() {
     return host;
 }
 
+Host trickling(std::chrono::milliseconds every) {
+    Host host = serve("HTTP/1.0 200 OK\r\n");
+    host.trickleEvery = every;
+    return host;
+}
+
 std::uint16_t freePort() {
     Fd fd = listenOn(1, 0, 1);
     sockaddr_in address{};
@@ -309,6 +315,21 @@ void FakeLan::serveConnection(const Host& host, int number, const Fd& connection
         line += '\n';
         for (int i = 0; i < host.floodLines; ++i) {
             sendAllBlocking(fd, line);
+        }
+    }
+    // One wake-up per byte (not a poll every few milliseconds): hundreds of trickling
+    // connections must not load the machine more than their peers do.
+    for (auto next = std::chrono::steady_clock::now() + host.trickleEvery;
+         host.trickleEvery.count() > 0; next += host.trickleEvery) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            next - std::chrono::steady_clock::now());
+        pollfd fds[2] = {{fd, POLLIN | POLLRDHUP, 0}, {stopRead.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(std::max<long long>(0, left.count())));
+        if ((ready < 0 && errno != EINTR) || fds[1].revents != 0 || fds[0].revents != 0) {
+            break; // the prober hung up (it sends nothing after its request), or the LAN stops
+        }
+        if (ready == 0 && ::send(fd, "x", 1, MSG_NOSIGNAL) != 1) {
+            break;
         }
     }
     switch (host.after) {

@@ -1,4 +1,4 @@
-// A fake LAN on 127.0.0.1-254: hosts that refuse, drop SYNs, stay silent, answer or flood.
+// A fake LAN on 127.0.0.1-254: hosts that refuse, drop SYNs, stay silent, answer, trickle or flood.
 #pragma once
 
 #include "discovery/socket.h"
@@ -35,14 +35,17 @@ struct Host {
     Kind kind = Kind::Refuse;
     std::string reply;
     After after = After::Close;
-    std::chrono::milliseconds hold{0}; // wait this long after accepting before replying
-    int floodLines = 0;                // then stream this many lines ...
-    std::size_t floodLineBytes = 0;    // ... of this many bytes each, LF included
+    std::chrono::milliseconds hold{0};         // wait this long after accepting before replying
+    int floodLines = 0;                        // then stream this many lines ...
+    std::size_t floodLineBytes = 0;            // ... of this many bytes each, LF included
+    std::chrono::milliseconds trickleEvery{0}; // then one byte this often until the peer closes
 };
 
 Host serve(std::string reply, After after = After::Close);
 Host silent();
 Host dropping();
+// Accepts, answers with a status line, then sends one byte every `every` and never a line end.
+Host trickling(std::chrono::milliseconds every);
 
 class FakeLan {
 public:
