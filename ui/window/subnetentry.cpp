@@ -1,12 +1,7 @@
 // Paints the validation mark inside the entry and the error border while it is unfocused.
 #include "subnetentry.h"
 
-#include "ui/common/accessiblefactory.h"
-#include "ui/window/subnetentryaccessible.h"
-
 #include <QAbstractItemView>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QCompleter>
 #include <QIcon>
@@ -69,16 +64,6 @@ QIcon markIcon(bool ok, const QColor& colour) {
     return icon;
 }
 
-// The mark is drawn by a tool button the entry makes for its action. It only shows the
-// entry's state, so to assistive technology it is a named picture with nothing to press.
-QAccessibleInterface* markAccessibleFactory(const QString&, QObject* object) {
-    auto* button = qobject_cast<QToolButton*>(object);
-    if (button != nullptr && qobject_cast<SubnetEntry*>(button->parentWidget()) != nullptr) {
-        return new QAccessibleWidget(button, QAccessible::Graphic);
-    }
-    return nullptr;
-}
-
 constexpr int kPrefixRole = Qt::UserRole + 1;
 
 QStandardItem* offerItem(const QString& prefix, const QString& display, const QString& plain) {
@@ -94,8 +79,6 @@ QStandardItem* offerItem(const QString& prefix, const QString& display, const QS
 SubnetEntry::SubnetEntry(QWidget* parent)
     : QLineEdit(parent), mark(new QAction(this)), offerSource(machinePrefixes),
       offered(new QStandardItemModel(this)), completions(new QCompleter(offered, this)) {
-    installAccessibleFactoryOnce<markAccessibleFactory>();
-    SubnetEntryAccessible::install();
     // The list shows "prefix — where"; what is matched and inserted is the prefix alone.
     completions->setCompletionRole(kPrefixRole);
     completions->setCompletionMode(QCompleter::PopupCompletion);
