@@ -66,6 +66,13 @@ QIcon markIcon(bool ok, const QColor& colour) {
 
 constexpr int kPrefixRole = Qt::UserRole + 1;
 
+// Down or Alt+Down: the keys that open the list of offers, or move into it. The keypad
+// flag is ignored, as macOS sets it on every arrow key.
+bool isOpeningKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    return event->key() == Qt::Key_Down && (held == Qt::NoModifier || held == Qt::AltModifier);
+}
+
 QStandardItem* offerItem(const QString& prefix, const QString& display, const QString& plain) {
     auto* item = new QStandardItem(display);
     item->setData(plain, Qt::AccessibleTextRole);
@@ -93,12 +100,24 @@ SubnetEntry::SubnetEntry(QWidget* parent)
     connect(completions, qOverload<const QString&>(&QCompleter::activated), this,
             &SubnetEntry::offerChosen);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& now) { typed = now; });
+    // Typing narrows the list as it shows: its description keeps the count it offers now.
+    QAbstractItemModel* matches = completions->completionModel();
+    connect(matches, &QAbstractItemModel::modelReset, this, &SubnetEntry::describeCount);
+    connect(matches, &QAbstractItemModel::layoutChanged, this, &SubnetEntry::describeCount);
+    connect(matches, &QAbstractItemModel::rowsInserted, this, &SubnetEntry::describeCount);
+    connect(matches, &QAbstractItemModel::rowsRemoved, this, &SubnetEntry::describeCount);
     addAction(mark, QLineEdit::TrailingPosition);
     markButton = findChild<QToolButton*>();
     if (markButton != nullptr) {
         markButton->setFocusPolicy(Qt::NoFocus);
     }
     connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
+}
+
+// The list's matches are torn down with the line edit below this class, when nothing of
+// this class is left to describe them.
+SubnetEntry::~SubnetEntry() {
+    disconnect(completions->completionModel(), nullptr, this, nullptr);
 }
 
 void SubnetEntry::setOfferSource(OfferSource source) {
@@ -136,11 +155,12 @@ void SubnetEntry::keyPressEvent(QKeyEvent* event) {
         refreshOffers();
         typed = text();
     }
-    // Down opens the whole list, whatever the entry holds.
-    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
-        !popup->isVisible() && offered->rowCount() > 0) {
+    // Down opens the whole list, whatever the entry holds, and says how many it offers.
+    if (isOpeningKey(event) && !popup->isVisible() && offered->rowCount() > 0) {
         completions->setCompletionPrefix(QString());
+        countOnShow = true;
         completions->complete();
+        countOnShow = false;
         event->accept();
         return;
     }
@@ -151,7 +171,12 @@ void SubnetEntry::keyPressEvent(QKeyEvent* event) {
 // typed: moving through the list shows each offer in the entry only while it is open.
 bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == completions->popup()) {
-        if (event->type() == QEvent::Show) {
+        // Seen before the completer moves the highlight: the user goes into a list that
+        // typing opened, and hears first how many it offers.
+        if (event->type() == QEvent::KeyPress && !countSaid &&
+            isOpeningKey(static_cast<QKeyEvent*>(event))) {
+            sayCount();
+        } else if (event->type() == QEvent::Show) {
             popupShown();
         } else if (event->type() == QEvent::Hide) {
             // A choice is reported just after the list hides: decide once it has been.
@@ -161,12 +186,33 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
+// The count is the list's description whenever it shows, but is spoken only when the user
+// asked for the list: typing opens it at the first digit, and a count said then would cut
+// into the echo of the keys being typed.
 void SubnetEntry::popupShown() {
     chosen = false;
-    const int count = completions->completionCount();
-    const QString said = tr("%n networks offered", "", count);
-    completions->popup()->setAccessibleDescription(said);
-    emit announce(said);
+    countSaid = false;
+    describeCount();
+    if (countOnShow) {
+        sayCount();
+    }
+}
+
+QString SubnetEntry::countText() const {
+    return tr("%n networks offered", "", completions->completionCount());
+}
+
+void SubnetEntry::describeCount() {
+    QAbstractItemView* popup = completions->popup();
+    if (popup->isVisible() && popup->accessibleDescription() != countText()) {
+        popup->setAccessibleDescription(countText());
+    }
+}
+
+void SubnetEntry::sayCount() {
+    countSaid = true;
+    describeCount();
+    emit announce(countText());
 }
 
 void SubnetEntry::popupHidden() {
