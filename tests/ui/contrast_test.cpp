@@ -1,6 +1,7 @@
 // Contrast on the offscreen platform: the rule's arithmetic, palettes of several themes
 // raised to enough contrast (and one that has it left alone), and the focus rings and
 // progress bars the style draws, measured from their pixels.
+#include "tests/ui/themepalettes.h"
 #include "ui/common/contrast.h"
 #include "ui/startup/contrastkeeper.h"
 #include "ui/startup/contraststyle.h"
@@ -19,69 +20,6 @@
 Q_DECLARE_METATYPE(QPalette)
 
 namespace {
-
-// The palette Qt's Fusion style has in a dark colour scheme (Qt 6.5 and later), built here
-// because Qt 6.4 has none.
-QPalette fusionDark() {
-    const QColor window(50, 50, 50);
-    const QColor text(240, 240, 240);
-    QPalette palette(text, window, window.lighter(150), window.darker(150), window.darker(130),
-                     text, window.darker(140));
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
-    palette.setColor(QPalette::HighlightedText, text);
-    palette.setColor(QPalette::Link, QColor(48, 140, 198));
-    QColor placeholder = text;
-    placeholder.setAlpha(128);
-    palette.setColor(QPalette::PlaceholderText, placeholder);
-    return palette;
-}
-
-// GTK's Adwaita-dark as Qt's GTK platform theme hands it over: GTK's named colours of the
-// theme (window, view, text, selection, links), the secondary text at half strength as
-// Qt makes it. Through that theme the window measured links at 3.48:1 and the progress
-// track at 1.2:1 against the list.
-QPalette adwaitaDark() {
-    const QColor window(0x35, 0x35, 0x35);
-    const QColor view(0x2d, 0x2d, 0x2d);
-    const QColor text(0xee, 0xee, 0xec);
-    QPalette palette(text, window, window.lighter(150), window.darker(150), window.darker(130),
-                     text, view);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, QColor(0x35, 0x84, 0xe4));
-    palette.setColor(QPalette::LinkVisited, QColor(0x1b, 0x6a, 0xcb));
-    QColor placeholder = text;
-    placeholder.setAlpha(128);
-    palette.setColor(QPalette::PlaceholderText, placeholder);
-    return palette;
-}
-
-// High-contrast palettes, light and dark, as desktops' accessibility themes have them.
-QPalette highContrast(bool dark) {
-    const QColor back = dark ? Qt::black : Qt::white;
-    const QColor fore = dark ? Qt::white : Qt::black;
-    QPalette palette(fore, back, back, fore, fore, fore, back);
-    palette.setColor(QPalette::Button, back);
-    palette.setColor(QPalette::ButtonText, fore);
-    palette.setColor(QPalette::Highlight,
-                     dark ? QColor(0x1a, 0xeb, 0xff) : QColor(0x0b, 0x4f, 0x9e));
-    palette.setColor(QPalette::HighlightedText, dark ? Qt::black : Qt::white);
-    palette.setColor(QPalette::Link, dark ? QColor(0xff, 0xff, 0x00) : QColor(0x00, 0x00, 0xcc));
-    palette.setColor(QPalette::LinkVisited,
-                     dark ? QColor(0x00, 0xff, 0x00) : QColor(0x55, 0x1a, 0x8b));
-    palette.setColor(QPalette::PlaceholderText,
-                     dark ? QColor(0xc0, 0xc0, 0xc0) : QColor(0x4d, 0x4d, 0x4d));
-    palette.setColor(QPalette::ToolTipBase, back);
-    palette.setColor(QPalette::ToolTipText, fore);
-    return palette;
-}
-
-QPalette fusionLight() {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    return fusion->standardPalette();
-}
 
 void addPalettes() {
     QTest::addColumn<QPalette>("palette");
@@ -105,11 +43,14 @@ const Pair kPairs[] = {
     {QPalette::WindowText, QPalette::Window, kTextContrast, "window text"},
     {QPalette::ButtonText, QPalette::Button, kTextContrast, "button text"},
     {QPalette::PlaceholderText, QPalette::Base, kTextContrast, "secondary text"},
+    {QPalette::PlaceholderText, QPalette::Window, kTextContrast, "secondary text on window"},
     {QPalette::Link, QPalette::Base, kTextContrast, "link"},
+    {QPalette::Link, QPalette::Window, kTextContrast, "link on window"},
     {QPalette::LinkVisited, QPalette::Base, kTextContrast, "visited link"},
     {QPalette::HighlightedText, QPalette::Highlight, kTextContrast, "selected text"},
     {QPalette::ToolTipText, QPalette::ToolTipBase, kTextContrast, "tooltip"},
     {QPalette::Highlight, QPalette::Base, kControlContrast, "selection and progress fill"},
+    {QPalette::Highlight, QPalette::Window, kControlContrast, "progress fill on window"},
 };
 
 // How a widget changes on screen when it takes focus from the keyboard: the widest band of
@@ -159,16 +100,18 @@ FocusChange measureFocus(QStyle* style, const QPalette& palette, Widget* widget)
     return focusChange(unfocused, widget->grab().toImage());
 }
 
-// A progress bar as the list draws it, over the list's background: how its fill and its
-// track's outline stand out from that background.
+// A progress bar as a list draws it, over a list's background (the base colour, or the
+// window's as the results list has it): how its fill and its track's outline stand out
+// from that background.
 struct ProgressContrast {
     double fill = 1;
     double track = 1;
 };
 
-ProgressContrast measureProgress(QStyle* style, const QPalette& palette) {
+ProgressContrast measureProgressOn(QStyle* style, const QPalette& palette,
+                                   QPalette::ColorRole under) {
     QImage image(240, 16, QImage::Format_RGB32);
-    const QColor base = palette.color(QPalette::Base);
+    const QColor base = palette.color(under);
     image.fill(base);
     QStyleOptionProgressBar bar;
     bar.rect = image.rect();
@@ -198,6 +141,13 @@ ProgressContrast measureProgress(QStyle* style, const QPalette& palette) {
          strongest([&](int in) { return image.pixel(unfilled, in); }),
          strongest([&](int in) { return image.pixel(unfilled, image.height() - 1 - in); })});
     return measured;
+}
+
+// The weaker of the two backgrounds.
+ProgressContrast measureProgress(QStyle* style, const QPalette& palette) {
+    const ProgressContrast onBase = measureProgressOn(style, palette, QPalette::Base);
+    const ProgressContrast onWindow = measureProgressOn(style, palette, QPalette::Window);
+    return {std::min(onBase.fill, onWindow.fill), std::min(onBase.track, onWindow.track)};
 }
 
 } // namespace
@@ -332,7 +282,7 @@ private slots:
 
     // Drawn with the style and the raised palette, in pixels: the Scan button's and the
     // entry's focus is a band at least 2 pixels wide that changes by 3:1 or more, and a
-    // progress bar's fill and track stand out 3:1 from the list's background. What Fusion
+    // progress bar's fill and track stand out 3:1 from a list's background. What Fusion
     // draws with the theme's own palette is reported beside it.
     void drawnControlsHaveEnoughContrast_data() { addPalettes(); }
     void drawnControlsHaveEnoughContrast() {

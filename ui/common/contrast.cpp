@@ -10,25 +10,36 @@ namespace {
 // Lightness is tried in this many steps from black to white.
 constexpr int kLightnessSteps = 512;
 
-// One rule of the palette: a foreground role against the role it is drawn on.
+// One rule of the palette: a foreground role against the roles it is drawn on.
 struct Rule {
     QPalette::ColorRole foreground;
-    QPalette::ColorRole background;
+    std::array<QPalette::ColorRole, 2> backgrounds;
     double wanted;
 };
 
-// In order: the selection before the text drawn on it (see raiseSelection).
+// The results list is drawn on the window's colour, item views and entries on the base's:
+// what either may show stands out from both. In order: the selection before the text
+// drawn on it (see raiseSelection).
 constexpr std::array kRules{
-    Rule{QPalette::Highlight, QPalette::Base, kControlContrast},
-    Rule{QPalette::HighlightedText, QPalette::Highlight, kTextContrast},
-    Rule{QPalette::WindowText, QPalette::Window, kTextContrast},
-    Rule{QPalette::Text, QPalette::Base, kTextContrast},
-    Rule{QPalette::ButtonText, QPalette::Button, kTextContrast},
-    Rule{QPalette::PlaceholderText, QPalette::Base, kTextContrast},
-    Rule{QPalette::Link, QPalette::Base, kTextContrast},
-    Rule{QPalette::LinkVisited, QPalette::Base, kTextContrast},
-    Rule{QPalette::ToolTipText, QPalette::ToolTipBase, kTextContrast},
+    Rule{QPalette::Highlight, {QPalette::Base, QPalette::Window}, kControlContrast},
+    Rule{QPalette::HighlightedText, {QPalette::Highlight, QPalette::Highlight}, kTextContrast},
+    Rule{QPalette::WindowText, {QPalette::Window, QPalette::Window}, kTextContrast},
+    Rule{QPalette::Text, {QPalette::Base, QPalette::Base}, kTextContrast},
+    Rule{QPalette::ButtonText, {QPalette::Button, QPalette::Button}, kTextContrast},
+    Rule{QPalette::PlaceholderText, {QPalette::Base, QPalette::Window}, kTextContrast},
+    Rule{QPalette::Link, {QPalette::Base, QPalette::Window}, kTextContrast},
+    Rule{QPalette::LinkVisited, {QPalette::Base, QPalette::Window}, kTextContrast},
+    Rule{QPalette::ToolTipText, {QPalette::ToolTipBase, QPalette::ToolTipBase}, kTextContrast},
 };
+
+QList<QColor> colours(const QPalette& palette, QPalette::ColorGroup group,
+                      const std::array<QPalette::ColorRole, 2>& roles) {
+    QList<QColor> found;
+    for (const QPalette::ColorRole role : roles) {
+        found << palette.color(group, role);
+    }
+    return found;
+}
 
 double linear(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -63,8 +74,10 @@ bool raiseSelection(QPalette& palette, QPalette::ColorGroup group) {
     const QColor text = palette.color(group, QPalette::HighlightedText);
     const QColor selection = palette.color(group, QPalette::Highlight);
     const QColor moved = withContrast(selection, {text}, kTextContrast);
-    if (contrastRatio(moved, palette.color(group, QPalette::Base)) < kControlContrast) {
-        return false;
+    for (const QColor& list : colours(palette, group, kRules.front().backgrounds)) {
+        if (contrastRatio(moved, list) < kControlContrast) {
+            return false;
+        }
     }
     if (moved != selection) {
         palette.setColor(group, QPalette::Highlight, moved);
@@ -131,7 +144,7 @@ QPalette withEnoughContrast(const QPalette& palette) {
             }
             const QColor now = adjusted.color(group, rule.foreground);
             const QColor enough =
-                withContrast(now, {adjusted.color(group, rule.background)}, rule.wanted);
+                withContrast(now, colours(adjusted, group, rule.backgrounds), rule.wanted);
             if (enough != now) {
                 adjusted.setColor(group, rule.foreground, enough);
             }

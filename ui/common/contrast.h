@@ -24,8 +24,8 @@ QColor withContrast(const QColor& colour, const QList<QColor>& backgrounds, doub
 
 // The palette with every text role readable on its background (text, secondary text, links,
 // selected text, tooltips) and the selection colour, which also fills progress bars, apart
-// from the list's background; in the active and inactive groups. A role that already
-// passes keeps its colour, so a theme with enough contrast is left as it is. Selected text
+// from the lists' backgrounds (base and window); in the active and inactive groups. A role that
+// already passes keeps its colour, so a theme with enough contrast is left as it is. Selected text
 // too faint is mended by moving the selection, while it still stands out from the list.
 QPalette withEnoughContrast(const QPalette& palette);
 

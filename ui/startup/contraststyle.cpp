@@ -116,12 +116,14 @@ void ContrastStyle::drawControl(ControlElement element, const QStyleOption* opti
     if (element != CE_ProgressBarGroove || !isFusion()) {
         return;
     }
-    // Fusion outlines the groove, filled with the list's background, in a shade of the
-    // window's colour; where that shade is too faint, the outline is drawn again in one
-    // that is not, over the same path.
+    // Fusion outlines the groove, filled with the base colour, in a shade of the window's
+    // colour; where that shade is too faint on either (a list may be drawn on both), the
+    // outline is drawn again in one that is not, over the same path.
     const QPalette& palette = option->palette;
     const QColor outline = palette.color(QPalette::Window).darker(kFusionOutlineDarker);
-    const QColor track = withContrast(outline, {palette.color(QPalette::Base)}, kControlContrast);
+    const QColor track =
+        withContrast(outline, {palette.color(QPalette::Base), palette.color(QPalette::Window)},
+                     kControlContrast);
     if (track == outline) {
         return;
     }

@@ -8,8 +8,8 @@
 // through polish, so the palette is raised to enough contrast at start-up and again each
 // time the theme changes. Where the style is Fusion (the style of GNOME and other desktops
 // without one of their own), a focus ring is a 2-pixel ring that stands out 3:1 from what
-// is around it, and a progress bar's track is outlined 3:1 against the list's background
-// when Fusion's own outline is fainter; every other style draws as it does.
+// is around it, and a progress bar's track is outlined 3:1 against the base and window
+// colours when Fusion's own outline is fainter; every other style draws as it does.
 class ContrastStyle : public QProxyStyle {
     Q_OBJECT
 
