@@ -136,10 +136,11 @@ ProgressContrast measureProgressOn(QStyle* style, const QPalette& palette,
     const int unfilled = image.width() * 3 / 4;
     ProgressContrast measured;
     measured.fill = contrastRatio(QColor(image.pixel(image.width() / 8, middle)), base);
-    measured.track = std::min(
-        {strongest([&](int in) { return image.pixel(image.width() - 1 - in, middle); }),
-         strongest([&](int in) { return image.pixel(unfilled, in); }),
-         strongest([&](int in) { return image.pixel(unfilled, image.height() - 1 - in); })});
+    // Inwards from the right end, and from the top and bottom edges of the unfilled part.
+    const auto fromRight = [&](int in) { return image.pixel(image.width() - 1 - in, middle); };
+    const auto fromTop = [&](int in) { return image.pixel(unfilled, in); };
+    const auto fromBottom = [&](int in) { return image.pixel(unfilled, image.height() - 1 - in); };
+    measured.track = std::min({strongest(fromRight), strongest(fromTop), strongest(fromBottom)});
     return measured;
 }
 
