@@ -107,7 +107,8 @@ QColor withContrast(const QColor& colour, const QList<QColor>& backgrounds, doub
     const QColor shown = blended(colour, backgrounds.first()).toHsl();
     const float hue = shown.hslHueF();
     const float saturation = shown.hslSaturationF();
-    const int start = static_cast<int>(std::lround(shown.lightnessF() * kLightnessSteps));
+    const int start =
+        static_cast<int>(std::lround(shown.lightnessF() * static_cast<float>(kLightnessSteps)));
     QColor nearest;
     double bestRatio = 0;
     QColor best;
@@ -119,7 +120,8 @@ QColor withContrast(const QColor& colour, const QList<QColor>& backgrounds, doub
             }
             // Measured as it will be drawn, 8 bits a channel.
             const QColor candidate(
-                QColor::fromHslF(hue, saturation, static_cast<float>(step) / kLightnessSteps)
+                QColor::fromHslF(hue, saturation,
+                                 static_cast<float>(step) / static_cast<float>(kLightnessSteps))
                     .rgb());
             const double reached = lowestRatio(candidate, backgrounds);
             if (reached >= wanted) {
