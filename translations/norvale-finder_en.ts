@@ -18,4 +18,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>SubnetEntry</name>
+    <message numerus="yes">
+        <source>%n networks offered</source>
+        <translation>
+            <numerusform>%n network offered</numerusform>
+            <numerusform>%n networks offered</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

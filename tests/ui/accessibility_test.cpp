@@ -8,9 +8,12 @@
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/startup/translations.h"
+#include "ui/window/offeredprefixes.h"
 #include "ui/window/subnetentry.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -411,6 +414,54 @@ private slots:
         qInfo("%lld announcements; the last came %lld ms after the last \"Scan complete.\" row",
               static_cast<long long>(spoken.size()),
               static_cast<long long>(lastSpokenAt - lastCompletionAt));
+    }
+
+    // Typing a prefix opens the list of offers at its first digit, and none of it is
+    // spoken over the keys' echo; the count reaches the bridge once the user goes into the
+    // list with Down.
+    void offersCountIsSpokenOnlyWhenAskedFor() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        AppFixture finder(fake::freePort());
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.0"), {QStringLiteral("lo")}},
+                                        {QStringLiteral("10.8.0"), {QStringLiteral("tun0")}}};
+        });
+        entry->clear();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus()); // the list stays open only beside a focused entry
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        const BridgeWatch watch;
+        const auto offersSaid = [] {
+            return BridgeWatch::spoken().filter(QStringLiteral("offered"));
+        };
+        // Each key where the window delivers it: to the list while it shows, else the entry.
+        // The bridge may hold a key back until screen readers have had it: each is waited
+        // for, as a person types.
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(popup->isVisible() ? popup : static_cast<QWidget*>(entry), key);
+        };
+        const QString prefix = QStringLiteral("127.0.0");
+        for (qsizetype typed = 1; typed <= prefix.size(); ++typed) {
+            const QChar c = prefix.at(typed - 1);
+            press(c == u'.' ? Qt::Key_Period : static_cast<Qt::Key>(c.unicode()));
+            QTRY_COMPARE(entry->text(), prefix.left(typed));
+        }
+        QTRY_VERIFY(popup->isVisible());
+        QTest::qWait(2 * Announcer::kSpacingMs); // anything said on the way has gone out
+        QVERIFY2(offersSaid().isEmpty(), qPrintable(offersSaid().join(u'|')));
+        press(Qt::Key_Down);
+        QTRY_COMPARE(offersSaid(), QStringList{QStringLiteral("1 network offered")});
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        press(Qt::Key_Down); // the whole list, opened by the user
+        QTRY_COMPARE(offersSaid().size(), 2);
+        QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
+        press(Qt::Key_Escape);
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each

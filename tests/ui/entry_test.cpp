@@ -2,6 +2,7 @@
 // offered networks, and the prompt beside it in either layout direction.
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
+#include "ui/startup/translations.h"
 #include "ui/window/entrytext.h"
 #include "ui/window/offeredprefixes.h"
 #include "ui/window/subnetentry.h"
@@ -59,6 +60,14 @@ int firstInkColumn(QLabel* label) {
     return -1;
 }
 
+// Presses key where the window would deliver it: to the list of offers while it shows (it
+// passes typing on to the entry), else to the entry.
+void press(SubnetEntry* entry, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* popup = entry->prefixCompleter()->popup();
+    QTest::keyClick(popup->isVisible() ? popup : static_cast<QWidget*>(entry),
+                    static_cast<Qt::Key>(key), modifiers);
+}
+
 const QList<OfferedPrefix> kTwoNetworks{{QStringLiteral("192.168.1"), {QStringLiteral("eth0")}},
                                         {QStringLiteral("10.8.0"), {QStringLiteral("tun0")}}};
 
@@ -68,6 +77,8 @@ class EntryTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { loadProgramTranslations(*QCoreApplication::instance()); }
+
     // The character, word and line at, before and after each offset, as assistive
     // technology asks for them; the ends of the text included.
     void textAnswersAtEveryOffset_data() {
@@ -408,6 +419,82 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(spoken.size(), 3); // the second opening only
         QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
+    }
+
+    // The count of offers is said when the user asks for the list, with Down or Alt+Down,
+    // or first moves into a list that typing opened; never while typing, though typing
+    // opens the list at the first matching digit. The list's description follows the count
+    // as typing narrows it. Steps: "type:TEXT" types key by key, "Down", "Alt+Down", "Up",
+    // "Escape" press that key.
+    void countIsSaidOnlyWhenTheUserOpensTheList_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<bool>("shown"); // the list at the end
+        const QString two = QStringLiteral("2 networks offered");
+        const QString one = QStringLiteral("1 network offered");
+        QTest::newRow("typing a whole prefix")
+            << QStringList{"type:192.168.1"} << QStringList{} << true;
+        QTest::newRow("typing opens at the first digit")
+            << QStringList{"type:1"} << QStringList{} << true;
+        QTest::newRow("Down opens") << QStringList{"Down"} << QStringList{two} << true;
+        QTest::newRow("Alt+Down opens") << QStringList{"Alt+Down"} << QStringList{two} << true;
+        QTest::newRow("Down into a list typing opened")
+            << QStringList{"type:1", "Down"} << QStringList{two} << true;
+        QTest::newRow("Alt+Down into a list typing opened")
+            << QStringList{"type:19", "Alt+Down"} << QStringList{one} << true;
+        QTest::newRow("said once per opening")
+            << QStringList{"Down", "Down", "Down"} << QStringList{two} << true;
+        QTest::newRow("typing on in an opened list")
+            << QStringList{"type:1", "Down", "Up", "type:9"} << QStringList{two} << true;
+        QTest::newRow("each opening again")
+            << QStringList{"type:1", "Escape", "Down", "Escape", "Alt+Down"}
+            << QStringList{two, two} << true;
+        QTest::newRow("typing after Escape")
+            << QStringList{"Down", "Escape", "type:1"} << QStringList{two} << true;
+    }
+    void countIsSaidOnlyWhenTheUserOpensTheList() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, said);
+        QFETCH(bool, shown);
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] { return kTwoNetworks; });
+        entry->clear();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QSignalSpy spoken(entry, &SubnetEntry::announce);
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("type:"))) {
+                for (const QChar c : step.mid(5)) {
+                    const int key = c == u'.' ? int(Qt::Key_Period) : int(c.unicode());
+                    press(entry, key);
+                }
+            } else if (step == QLatin1String("Down")) {
+                press(entry, Qt::Key_Down);
+            } else if (step == QLatin1String("Alt+Down")) {
+                press(entry, Qt::Key_Down, Qt::AltModifier);
+            } else if (step == QLatin1String("Up")) {
+                press(entry, Qt::Key_Up);
+            } else {
+                press(entry, Qt::Key_Escape);
+                QTRY_VERIFY(!popup->isVisible());
+            }
+        }
+        QTRY_COMPARE(popup->isVisible(), shown);
+        QTest::qWait(50); // a count said late would come from a queued step
+        QStringList got;
+        for (const QList<QVariant>& signal : spoken) {
+            got << signal.at(0).toString();
+        }
+        QCOMPARE(got, said);
+        if (shown) {
+            const int count = entry->prefixCompleter()->completionCount();
+            QCOMPARE(popup->accessibleDescription(),
+                     count == 1 ? QStringLiteral("1 network offered")
+                                : QStringLiteral("%1 networks offered").arg(count));
+        }
     }
 
     // The prompt stands on the side the layout reads from, in either direction.

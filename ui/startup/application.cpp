@@ -4,6 +4,7 @@
 
 #include "discovery/filelimit.h"
 #include "discovery/localsubnet.h"
+#include "ui/startup/contrastkeeper.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
 #include "ui/window/scannerapp.h"
@@ -24,6 +25,8 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
+    // Before the window is made: it takes the palette and style from the start.
+    keepContrast(app);
     loadToolkitTranslations(app);
     loadProgramTranslations(app);
     const QuitOnSignals quitOnSignals;

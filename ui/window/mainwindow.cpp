@@ -10,6 +10,7 @@
 #include "ui/results/resultsview.h"
 #include "ui/window/plainlabel.h"
 #include "ui/window/subnetentry.h"
+#include "ui/window/subnetentryaccessible.h"
 #include "ui/window/subnetvalidator.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
                                    QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
     setMenuBar(buildHelpMenuBar(this));
 
+    installSubnetEntryAccessibility(); // its text, caret and offers to assistive technology
     entry = new SubnetEntry;
     entry->setObjectName(QStringLiteral("subnetEntry"));
     entry->setText(initialSubnet);

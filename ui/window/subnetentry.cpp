@@ -1,12 +1,7 @@
 // Paints the validation mark inside the entry and the error border while it is unfocused.
 #include "subnetentry.h"
 
-#include "ui/common/accessiblefactory.h"
-#include "ui/window/subnetentryaccessible.h"
-
 #include <QAbstractItemView>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QCompleter>
 #include <QIcon>
@@ -69,17 +64,14 @@ QIcon markIcon(bool ok, const QColor& colour) {
     return icon;
 }
 
-// The mark is drawn by a tool button the entry makes for its action. It only shows the
-// entry's state, so to assistive technology it is a named picture with nothing to press.
-QAccessibleInterface* markAccessibleFactory(const QString&, QObject* object) {
-    auto* button = qobject_cast<QToolButton*>(object);
-    if (button != nullptr && qobject_cast<SubnetEntry*>(button->parentWidget()) != nullptr) {
-        return new QAccessibleWidget(button, QAccessible::Graphic);
-    }
-    return nullptr;
-}
-
 constexpr int kPrefixRole = Qt::UserRole + 1;
+
+// Down or Alt+Down: the keys that open the list of offers, or move into it. The keypad
+// flag is ignored, as macOS sets it on every arrow key.
+bool isOpeningKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    return event->key() == Qt::Key_Down && (held == Qt::NoModifier || held == Qt::AltModifier);
+}
 
 QStandardItem* offerItem(const QString& prefix, const QString& display, const QString& plain) {
     auto* item = new QStandardItem(display);
@@ -94,8 +86,6 @@ QStandardItem* offerItem(const QString& prefix, const QString& display, const QS
 SubnetEntry::SubnetEntry(QWidget* parent)
     : QLineEdit(parent), mark(new QAction(this)), offerSource(machinePrefixes),
       offered(new QStandardItemModel(this)), completions(new QCompleter(offered, this)) {
-    installAccessibleFactoryOnce<markAccessibleFactory>();
-    SubnetEntryAccessible::install();
     // The list shows "prefix — where"; what is matched and inserted is the prefix alone.
     completions->setCompletionRole(kPrefixRole);
     completions->setCompletionMode(QCompleter::PopupCompletion);
@@ -110,12 +100,24 @@ SubnetEntry::SubnetEntry(QWidget* parent)
     connect(completions, qOverload<const QString&>(&QCompleter::activated), this,
             &SubnetEntry::offerChosen);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& now) { typed = now; });
+    // Typing narrows the list as it shows: its description keeps the count it offers now.
+    QAbstractItemModel* matches = completions->completionModel();
+    connect(matches, &QAbstractItemModel::modelReset, this, &SubnetEntry::describeCount);
+    connect(matches, &QAbstractItemModel::layoutChanged, this, &SubnetEntry::describeCount);
+    connect(matches, &QAbstractItemModel::rowsInserted, this, &SubnetEntry::describeCount);
+    connect(matches, &QAbstractItemModel::rowsRemoved, this, &SubnetEntry::describeCount);
     addAction(mark, QLineEdit::TrailingPosition);
     markButton = findChild<QToolButton*>();
     if (markButton != nullptr) {
         markButton->setFocusPolicy(Qt::NoFocus);
     }
     connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
+}
+
+// The list's matches are torn down with the line edit below this class, when nothing of
+// this class is left to describe them.
+SubnetEntry::~SubnetEntry() {
+    disconnect(completions->completionModel(), nullptr, this, nullptr);
 }
 
 void SubnetEntry::setOfferSource(OfferSource source) {
@@ -153,11 +155,12 @@ void SubnetEntry::keyPressEvent(QKeyEvent* event) {
         refreshOffers();
         typed = text();
     }
-    // Down opens the whole list, whatever the entry holds.
-    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
-        !popup->isVisible() && offered->rowCount() > 0) {
+    // Down opens the whole list, whatever the entry holds, and says how many it offers.
+    if (isOpeningKey(event) && !popup->isVisible() && offered->rowCount() > 0) {
         completions->setCompletionPrefix(QString());
+        countOnShow = true;
         completions->complete();
+        countOnShow = false;
         event->accept();
         return;
     }
@@ -168,7 +171,12 @@ void SubnetEntry::keyPressEvent(QKeyEvent* event) {
 // typed: moving through the list shows each offer in the entry only while it is open.
 bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == completions->popup()) {
-        if (event->type() == QEvent::Show) {
+        // Seen before the completer moves the highlight: the user goes into a list that
+        // typing opened, and hears first how many it offers.
+        if (event->type() == QEvent::KeyPress && !countSaid &&
+            isOpeningKey(static_cast<QKeyEvent*>(event))) {
+            sayCount();
+        } else if (event->type() == QEvent::Show) {
             popupShown();
         } else if (event->type() == QEvent::Hide) {
             // A choice is reported just after the list hides: decide once it has been.
@@ -178,12 +186,33 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
+// The count is the list's description whenever it shows, but is spoken only when the user
+// asked for the list: typing opens it at the first digit, and a count said then would cut
+// into the echo of the keys being typed.
 void SubnetEntry::popupShown() {
     chosen = false;
-    const int count = completions->completionCount();
-    const QString said = tr("%n networks offered", "", count);
-    completions->popup()->setAccessibleDescription(said);
-    emit announce(said);
+    countSaid = false;
+    describeCount();
+    if (countOnShow) {
+        sayCount();
+    }
+}
+
+QString SubnetEntry::countText() const {
+    return tr("%n networks offered", "", completions->completionCount());
+}
+
+void SubnetEntry::describeCount() {
+    QAbstractItemView* popup = completions->popup();
+    if (popup->isVisible() && popup->accessibleDescription() != countText()) {
+        popup->setAccessibleDescription(countText());
+    }
+}
+
+void SubnetEntry::sayCount() {
+    countSaid = true;
+    describeCount();
+    emit announce(countText());
 }
 
 void SubnetEntry::popupHidden() {

@@ -24,6 +24,9 @@ public:
     using OfferSource = std::function<QList<OfferedPrefix>()>;
 
     explicit SubnetEntry(QWidget* parent = nullptr);
+    ~SubnetEntry() override;
+    SubnetEntry(const SubnetEntry&) = delete;
+    SubnetEntry& operator=(const SubnetEntry&) = delete;
 
     // Attaches the validator and judges the current text at once.
     void attachValidator(Validator validator);
@@ -35,9 +38,9 @@ public:
 
     bool hasValidText() const { return valid; }
 
-    // Offers networks as completions: a list under the entry, opened by typing or by the
-    // Down key, each prefix shown with the interfaces it is on. The list is read from the
-    // source each time it opens; by default the source is the machine's own interfaces.
+    // Offers networks as completions: a list under the entry, opened by typing or by Down
+    // (or Alt+Down), each prefix shown with the interfaces it is on. The list is read from
+    // the source each time it opens; by default the source is the machine's own interfaces.
     void setOfferSource(OfferSource source);
     // Reads the source again now, as opening the list does.
     void refreshOffers();
@@ -46,8 +49,9 @@ public:
     QCompleter* prefixCompleter() const { return completions; }
 
 signals:
-    // A short text for screen readers to speak: the offers' count when the list opens, the
-    // chosen prefix, or the typed text given back when the list closes unchosen.
+    // A short text for screen readers to speak: the offers' count when the user opens the
+    // list or first moves into a list that typing opened (never while typing), the chosen
+    // prefix, or the typed text given back when the list closes unchosen.
     void announce(const QString& text);
 
 protected:
@@ -62,6 +66,9 @@ private:
     void popupShown();
     void popupHidden();
     void offerChosen(const QString& prefix);
+    QString countText() const;
+    void describeCount();
+    void sayCount();
 
     Validator validator;
     QString error;
@@ -76,4 +83,6 @@ private:
     // What the user had typed when the list opened, given back when it closes unchosen.
     QString typed;
     bool chosen = false;
+    bool countOnShow = false; // the list is being opened by the user's key
+    bool countSaid = false;   // in this showing of the list
 };

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFontMetrics>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -17,6 +18,16 @@ constexpr int kCaretOffset = -2;
 QAccessibleInterface* entryFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("SubnetEntry") && object != nullptr) {
         return new SubnetEntryAccessible(static_cast<SubnetEntry*>(object));
+    }
+    return nullptr;
+}
+
+// The mark is drawn by a tool button the entry makes for its action. It only shows the
+// entry's state, so to assistive technology it is a named picture with nothing to press.
+QAccessibleInterface* markFactory(const QString&, QObject* object) {
+    auto* button = qobject_cast<QToolButton*>(object);
+    if (button != nullptr && qobject_cast<SubnetEntry*>(button->parentWidget()) != nullptr) {
+        return new QAccessibleWidget(button, QAccessible::Graphic);
     }
     return nullptr;
 }
@@ -32,8 +43,9 @@ QString spanText(const QString& text, TextSpan span, int* startOffset, int* endO
 SubnetEntryAccessible::SubnetEntryAccessible(SubnetEntry* entry)
     : QAccessibleWidget(entry, QAccessible::EditableText) {}
 
-void SubnetEntryAccessible::install() {
+void installSubnetEntryAccessibility() {
     installAccessibleFactoryOnce<entryFactory>();
+    installAccessibleFactoryOnce<markFactory>();
 }
 
 SubnetEntry* SubnetEntryAccessible::entry() const {

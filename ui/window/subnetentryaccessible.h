@@ -5,6 +5,10 @@
 
 class SubnetEntry;
 
+// Makes every SubnetEntry answer through SubnetEntryAccessible from now on, and its validity
+// mark as a named picture; call before the first entry is asked.
+void installSubnetEntryAccessibility();
+
 // Answers for the entry's text on its own, from the entry's public state, rather than
 // through the toolkit's line-edit implementation. Its children are the validity mark and,
 // while it shows, the list of offered networks under the entry.
@@ -13,9 +17,6 @@ class SubnetEntryAccessible : public QAccessibleWidget,
                               public QAccessibleEditableTextInterface {
 public:
     explicit SubnetEntryAccessible(SubnetEntry* entry);
-
-    // Makes every SubnetEntry answer through this class; call before the first is asked.
-    static void install();
 
     QAccessible::State state() const override;
     QString text(QAccessible::Text t) const override;

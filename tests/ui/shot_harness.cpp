@@ -1,0 +1,69 @@
+// The window for screenshots: the program's own start-up in a private network where 127
+// devices answer, in the palette named by the first argument ("light", the theme's own;
+// "dark", Fusion's dark palette; "adwaita-dark"; "high-contrast"), set on the application
+// as a user's palette would be. Scan is pressed at once; two seconds later a real click
+// in the entry and a Tab key (xdotool) move the keyboard focus to the Scan button, so its
+// focus ring shows. Quits after twenty seconds. Run it under gui-shot.
+#include "tests/support/fakelan.h"
+#include "tests/ui/themepalettes.h"
+#include "ui/startup/application.h"
+#include "ui/window/mainwindow.h"
+#include "ui/window/subnetentry.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+#include <sched.h>
+#include <string_view>
+
+namespace {
+
+constexpr int kNoNamespace = 77;
+constexpr int kUnknownPalette = 2;
+
+bool setNamedPalette(std::string_view name) {
+    if (name == "dark") {
+        QApplication::setPalette(fusionDark());
+    } else if (name == "adwaita-dark") {
+        QApplication::setPalette(adwaitaDark());
+    } else if (name == "high-contrast") {
+        QApplication::setPalette(highContrast(true));
+    } else if (name != "light") {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view palette = argc > 1 ? argv[1] : "light";
+    if (::unshare(CLONE_NEWNET) != 0 ||
+        std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
+        return kNoNamespace;
+    }
+    static auto lan = std::make_unique<fake::FakeLan>(80);
+    for (int host = 1; host <= 254; host += 2) {
+        lan->add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
+    }
+    int qtArgc = 1;
+    runApplication(qtArgc, argv, [palette](MainWindow& window) {
+        if (!setNamedPalette(palette)) {
+            std::exit(kUnknownPalette);
+        }
+        window.activateWindow();
+        QTimer::singleShot(500, &window, [&window] { window.scanButton()->click(); });
+        QTimer::singleShot(2500, &window, [&window] {
+            SubnetEntry* entry = window.subnetEntry();
+            const QPoint centre = entry->mapToGlobal(entry->rect().center());
+            const QString keys =
+                QStringLiteral("xdotool mousemove %1 %2 click 1 && xdotool key Tab")
+                    .arg(centre.x())
+                    .arg(centre.y());
+            std::system(keys.toUtf8().constData());
+        });
+        QTimer::singleShot(20000, &window, [&window] { window.close(); });
+    });
+}
