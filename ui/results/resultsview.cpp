@@ -5,6 +5,7 @@
 #include "resultsview.h"
 
 #include "ui/results/addressclipboard.h"
+#include "ui/results/addresssearch.h"
 #include "ui/results/resultrowdelegate.h"
 #include "ui/results/resultsmodel.h"
 

@@ -1,13 +1,13 @@
 // The results list on screen: one row per record, device rows acting as links to their pages.
 #pragma once
 
-#include "ui/results/addresssearch.h"
 #include "ui/results/clicksequence.h"
 
 #include <QListView>
 #include <QTimer>
 #include <optional>
 
+class AddressSearch;
 class ResultRowDelegate;
 
 // Shows a ResultsModel. Its public face is what a user does with the rows: it emits
