@@ -6,12 +6,34 @@
 #include "ui/results/resultsview.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
 constexpr int kSideMargin = 6;
+
+// A progress bar drawn as two plain fills in the palette's colours: the track in Mid, the
+// part done in Highlight, from the leading edge. Assistive technology sees a progress bar
+// with its value. (The style's own drawing may hand large spans to a pool of painting
+// threads, which the window cannot start when the open-file limit leaves nothing free.)
+class FlatProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Mid));
+        const int span = maximum() - minimum();
+        const int done = span > 0 ? width() * (value() - minimum()) / span : 0;
+        painter.fillRect(QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter,
+                                             QSize(done, height()), rect()),
+                         palette().color(QPalette::Highlight));
+    }
+};
 
 } // namespace
 
@@ -72,7 +94,7 @@ void PinnedProgress::update() {
     if (!shown) {
         // A sibling of the list, not a child: the list's accessible children are its rows.
         QWidget* host = list->parentWidget() != nullptr ? list->parentWidget() : list;
-        shown = new QProgressBar(host);
+        shown = new FlatProgressBar(host);
         shown->setObjectName(QStringLiteral("scanProgress"));
         shown->setAccessibleName(tr("Scan progress"));
         shown->setRange(0, kHostsPerSweep);
