@@ -44,8 +44,9 @@ struct Sweep {
     Sweep(std::string subnet, ResultsChannel& resultsChan, const SweepOptions& options,
           std::function<void()> onEnd, ProbePool& pool)
         : subnet(std::move(subnet)), resultsChan(resultsChan), port(options.port),
-          progress(options.progress), onEnd(std::move(onEnd)), pool(pool), lane(pool.newLane()) {
-        wg.add(kLastHost - kFirstHost + 1); // every host counts until its probe has ended
+          progress(options.progress), serial(options.sweep), onEnd(std::move(onEnd)), pool(pool),
+          lane(pool.newLane()) {
+        wg.add(kHostsPerSweep); // every host counts until its probe has ended
     }
 
     WaitGroup wg;
@@ -54,6 +55,7 @@ struct Sweep {
     ResultsChannel& resultsChan;
     const std::uint16_t port;
     const std::shared_ptr<SweepProgress> progress;
+    const std::uint64_t serial; // names the sweep in every record it sends
     const std::function<void()> onEnd;
     ProbePool& pool;
     const std::uint64_t lane;
@@ -142,7 +144,7 @@ void connectAndAsk(Sweep& sweep, const std::string& ip) {
     }
     std::string deviceName = readDeviceName(connection.fd, deadline);
     if (!deviceName.empty()) {
-        sweep.resultsChan.send(ScanResult{ip, std::move(deviceName), {}});
+        sweep.resultsChan.send(ScanResult{ip, std::move(deviceName), {}, sweep.serial});
     }
 }
 
@@ -164,22 +166,25 @@ std::error_code feed(const std::shared_ptr<Sweep>& sweep) {
     return {};
 }
 
+void sendMessage(Sweep& sweep, std::string line) {
+    sweep.resultsChan.send(ScanResult{{}, {}, std::move(line), sweep.serial});
+}
+
 // After the last host: why hosts were not probed, whether nothing was reached, then the
 // completion record, and the caller is told.
 void finish(Sweep& sweep) {
     if (sweep.overBudget) {
-        sweep.resultsChan.send(
-            ScanResult{{}, {}, notProbedMessage(sweep.subnet, kLastHost, sweep.pool.budget())});
+        sendMessage(sweep, notProbedMessage(sweep.subnet, kHostsPerSweep, sweep.pool.budget()));
     } else if (const int hosts = sweep.notProbed.load(); hosts > 0) {
         const std::error_code why(sweep.notProbedErrno.load(), std::generic_category());
-        sweep.resultsChan.send(ScanResult{{}, {}, notProbedMessage(sweep.subnet, hosts, why)});
+        sendMessage(sweep, notProbedMessage(sweep.subnet, hosts, why));
     }
     if (sweep.triedNetwork.load() && !sweep.reachedNetwork.load()) {
         for (std::string& line : unreachableMessages(sweep.subnet)) {
-            sweep.resultsChan.send(ScanResult{{}, {}, std::move(line)});
+            sendMessage(sweep, std::move(line));
         }
     }
-    sweep.resultsChan.send(ScanResult{{}, {}, kScanComplete});
+    sendMessage(sweep, kScanComplete);
     if (sweep.onEnd) {
         sweep.onEnd();
     }
@@ -267,8 +272,8 @@ void scanNetwork(const std::string& subnet, ResultsChannel& resultsChan,
     std::future<void> sweepOver = ended->get_future();
     if (const std::error_code error =
             startSweep(subnet, resultsChan, options, [ended] { ended->set_value(); })) {
-        resultsChan.send(ScanResult{{}, {}, notStartedMessage(subnet, error)});
-        resultsChan.send(ScanResult{{}, {}, kScanComplete});
+        resultsChan.send(ScanResult{{}, {}, notStartedMessage(subnet, error), options.sweep});
+        resultsChan.send(ScanResult{{}, {}, kScanComplete, options.sweep});
         return;
     }
     sweepOver.wait();

@@ -16,8 +16,8 @@ namespace discovery {
 
 struct PoolBudget;
 
-inline constexpr int kFirstHost = 1;
-inline constexpr int kLastHost = 254;
+using ::kFirstHost;
+using ::kLastHost;
 inline constexpr int kMaxParallelProbes = 50;
 inline constexpr std::uint16_t kDevicePort = 80;
 inline constexpr std::chrono::milliseconds kConnectLimit{800};
@@ -33,6 +33,7 @@ struct SweepProgress {
 struct SweepOptions {
     std::uint16_t port = kDevicePort;        // tests and benchmarks put fake devices on a free port
     std::shared_ptr<SweepProgress> progress; // may be null
+    std::uint64_t sweep = kNoSweep;          // the Sweep every record of this sweep carries
 };
 
 // Probes prefix.1 to prefix.254 on port 80, at most 50 at a time, sends a device record

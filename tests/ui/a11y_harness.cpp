@@ -14,6 +14,12 @@
 // Tab and Down keys, opens the About panel and closes it with Space on its button.
 // "inactive" scans while another window of the program is active, then activates the
 // main window once the scan has ended.
+// "earlier": all 254 hosts answer after 0.7 s; Scan is pressed twice, 1.5 s apart, so that
+// the first press's sweep still delivers rows after the second. Once 254 devices are
+// listed while the newest sweep runs, with the keyboard on a row where both sweeps' rows
+// meet (its progress
+// pinned over the list), the display is saved to NF_HARNESS_SHOT when set. With NF_HARNESS_DARK
+// set, the window uses the Fusion style with a dark palette.
 #include "tests/support/fakelan.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -28,9 +34,13 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +190,65 @@ void scanUnseen(MainWindow& window) {
     });
 }
 
+// Two presses 1.5 s apart; the display is saved once 254 devices are listed while the
+// newest sweep still runs.
+void scanTwice(MainWindow& window) {
+    ResultsModel* rows = window.resultsFeed()->model();
+    auto shotTaken = std::make_shared<bool>(false);
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, &window, [&window, rows, shotTaken] {
+        if (*shotTaken || rows->rowCount() < 1 + 254 ||
+            window.findChild<QProgressBar*>(QStringLiteral("scanProgress")) == nullptr) {
+            return;
+        }
+        *shotTaken = true;
+        stamp(QStringLiteral("%1 rows, the newest sweep running").arg(rows->rowCount()));
+        // The keyboard goes to the last row of the earlier sweep with a row of the newest
+        // before it, so that rows of both are in view; a focused row holds the list there.
+        int where = rows->rowCount() - 1;
+        for (int row = rows->rowCount() - 1; row > 0; --row) {
+            if (rows->index(row, 0).data(ResultsModel::EarlierScanRole).toBool() &&
+                !rows->index(row - 1, 0).data(ResultsModel::EarlierScanRole).toBool()) {
+                where = row;
+                break;
+            }
+        }
+        ResultsView* list = window.resultsView();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(rows->index(where, 0));
+        list->scrollTo(rows->index(where, 0), QAbstractItemView::PositionAtCenter);
+        QTimer::singleShot(300, &window, [] {
+            if (const char* shot = std::getenv("NF_HARNESS_SHOT")) {
+                std::system(qPrintable(QStringLiteral("import -window root '%1'").arg(shot)));
+            }
+        });
+    });
+    for (const int ms : {1500, 3000}) {
+        at(ms, window, [&window] {
+            stamp(QStringLiteral("Scan pressed"));
+            window.scanButton()->click();
+        });
+    }
+}
+
+// The Fusion style's colours for a dark desktop.
+void useDarkPalette() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::Link, QColor(90, 170, 250));
+    dark.setColor(QPalette::Mid, QColor(80, 80, 80));
+    QApplication::setPalette(dark);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +256,7 @@ int main(int argc, char** argv) {
     const bool keyboard = argc > 1 && std::strcmp(argv[1], "keyboard") == 0;
     const bool entryKeys = argc > 1 && std::strcmp(argv[1], "entry") == 0;
     const std::string_view mode = argc > 1 ? argv[1] : "scan";
-    const bool everyHost = mode == "full" || mode == "rest";
+    const bool everyHost = mode == "full" || mode == "rest" || mode == "earlier";
     if (::unshare(CLONE_NEWNET) != 0 ||
         std::system(entryKeys
                         ? kEntryNetworks
@@ -195,13 +264,25 @@ int main(int argc, char** argv) {
         return kNoNamespace;
     }
     static auto lan = std::make_unique<fake::FakeLan>(80);
+    fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n");
+    if (mode == "earlier") {
+        device.hold = std::chrono::milliseconds(700);
+    }
     for (int host = 1; host <= 254; host += everyHost ? 1 : 2) {
-        lan->add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
+        lan->add(host, device);
     }
     int qtArgc = 1;
     runApplication(qtArgc, argv, [panel, keyboard, entryKeys, mode](MainWindow& window) {
         window.activateWindow();
         constexpr int kLongRunMs = 22000;
+        if (std::getenv("NF_HARNESS_DARK") != nullptr) {
+            useDarkPalette();
+        }
+        if (mode == "earlier") {
+            scanTwice(window);
+            at(kLongRunMs, window, [&window] { window.close(); });
+            return;
+        }
         if (mode == "full" || mode == "rest") {
             scanAll(window, mode == "rest");
             at(kLongRunMs, window, [&window] { window.close(); });

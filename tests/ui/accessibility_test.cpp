@@ -5,6 +5,7 @@
 #include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
 #include "ui/results/announcer.h"
+#include "ui/results/resultsaccessible.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/startup/translations.h"
@@ -13,13 +14,15 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QCompleter>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <set>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,17 +52,28 @@ void fivePresses(AppFixture& finder) {
     QObject::disconnect(counting);
 }
 
-// The results list's rows as another process reads them over AT-SPI: with "describe",
-// one "role|name|description" line per row.
-QStringList rowsOverTheBus(const QStringList& options) {
+// What a client script prints of this process's tree over AT-SPI, line by line.
+QStringList readOverTheBus(const QString& script, const QStringList& options = {}) {
     QProcess reader;
-    reader.start(QStringLiteral(ATSPI_ROWS),
+    reader.start(script,
                  QStringList{QString::number(QCoreApplication::applicationPid())} + options);
     // The window answers the reader's questions from its event loop: keep it running.
     if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 20000)) {
         return {QStringLiteral("the reader did not end")};
     }
     return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The results list's rows as another process reads them over AT-SPI: with "describe",
+// one "role|name|description" line per row.
+QStringList rowsOverTheBus(const QStringList& options) {
+    return readOverTheBus(QStringLiteral(ATSPI_ROWS), options);
+}
+
+// The scan's progress bar as another process reads it over AT-SPI:
+// "role|name|value|minimum|maximum|showing", or "none".
+QString progressOverTheBus() {
+    return readOverTheBus(QStringLiteral(ATSPI_PROGRESS)).value(0);
 }
 
 // Everything the window tells the bridge, passed on to it, with what a screen reader would
@@ -203,7 +217,6 @@ private slots:
             QSKIP(kNotActive);
         }
         UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
         AppFixture finder(lan.port());
@@ -216,7 +229,6 @@ private slots:
                      {QString::number(QCoreApplication::applicationPid())});
         // The window answers the reader's questions from its event loop: keep it running.
         QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 20000);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         const QStringList rows =
             QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(rows, (QStringList{QStringLiteral("label|Scanning...|"),
@@ -225,10 +237,11 @@ private slots:
         QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
     }
 
-    // A running sweep's progress is the "Scanning..." row's description, read over AT-SPI by
-    // another process while the sweep runs and gone once it has ended. It is there to be
-    // read, not spoken: no announcement and no description change goes out for it.
-    void progressIsReadNotSpoken() {
+    // A running sweep's progress is a progress bar of its own, named "Scan progress", whose
+    // value from 0 to 254 another process reads over AT-SPI while the sweep runs, rising;
+    // it is gone once the sweep has ended. It is there to be read, not spoken: no
+    // announcement and no description change goes out for it.
+    void progressIsAProgressBarOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
@@ -238,23 +251,92 @@ private slots:
         std::atomic<int> probed{0};
         finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
                                                [&probed] { return probed.load(); });
+        const auto barAt = [](int value) {
+            return QStringLiteral("progress bar|Scan progress|%1|0|254|showing").arg(value);
+        };
+        probed = 60;
+        QTRY_COMPARE(finder.row(0).data(ResultsModel::ProgressRole).toInt(), 60);
+        QCOMPARE(progressOverTheBus(), barAt(60));
         probed = 127;
-        const QString halfway = QStringLiteral("127 of 254 addresses probed");
-        QTRY_COMPARE(finder.row(0).data(Qt::AccessibleDescriptionRole).toString(), halfway);
+        QTRY_COMPARE(finder.row(0).data(ResultsModel::ProgressRole).toInt(), 127);
+        QCOMPARE(progressOverTheBus(), barAt(127));
         QCOMPARE(rowsOverTheBus({QStringLiteral("describe")}),
-                 QStringList{QStringLiteral("label|Scanning...|") + halfway});
+                 QStringList{QStringLiteral("label|Scanning...|")});
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});
-        QCOMPARE(rowsOverTheBus({QStringLiteral("describe")}),
-                 (QStringList{QStringLiteral("label|Scanning...|"),
-                              QStringLiteral("label|Scan complete.|")}));
+        QCOMPARE(progressOverTheBus(), QStringLiteral("none"));
         QTRY_COMPARE(BridgeWatch::spoken().size(), 2);
         QTest::qWait(2 * Announcer::kSpacingMs);
         QCOMPARE(BridgeWatch::spoken(),
                  (QStringList{QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."),
                               QStringLiteral("Scan complete. No devices found.")}));
         QCOMPARE(BridgeWatch::descriptionsChanged(), 0);
+    }
+
+    // Two presses against devices that answer slowly: the first press's sweep still
+    // delivers after the second, and each of its rows (its devices and its "Scan
+    // complete.") says over AT-SPI which scan it came from; the newest scan's rows say
+    // nothing of the kind.
+    void rowsOfAnEarlierScanSayWhichOverTheBus() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        fake::FakeLan lan;
+        for (const int host : {4, 6}) {
+            fake::Host slow = fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n");
+            slow.hold = 300ms;
+            lan.add(host, slow);
+        }
+        AppFixture finder(lan.port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        finder.press();
+        finder.press();
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2,
+                                  10000);
+        QStringList rows = rowsOverTheBus({QStringLiteral("describe")});
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first(), QStringLiteral("label|Scanning...|"));
+        rows.sort();
+        const QString earlier = QStringLiteral("|from the earlier scan of 127.0.0.0/24");
+        QCOMPARE(rows, (QStringList{
+                           QStringLiteral("label|Scan complete.|"),
+                           QStringLiteral("label|Scan complete.") + earlier,
+                           QStringLiteral("label|Scanning...|"),
+                           QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|"),
+                           QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic") + earlier,
+                           QStringLiteral("link|[+] 127.0.0.6 - Norvale Basic|"),
+                           QStringLiteral("link|[+] 127.0.0.6 - Norvale Basic") + earlier,
+                       }));
+    }
+
+    // Typing a device's last number in the list makes its row the focused one, as a
+    // screen reader reads it over AT-SPI; a number no device has leaves the focus where
+    // it was and is said.
+    void typingALastNumberFocusesItsRowOverTheBus() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        BridgeWatch watch;
+        finder.present(ScanResult{{}, {}, "Scanning..."});
+        for (const char* address : {"127.0.0.4", "127.0.0.45", "127.0.0.145"}) {
+            finder.present(ScanResult{address, "Norvale Basic", ""});
+        }
+        ResultsView* list = finder.results();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClicks(list, QStringLiteral("45"));
+        QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
+                 QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
+        QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new search
+        QTest::keyClicks(list, QStringLiteral("9"));
+        QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
+                 QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
+        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device at …9")));
     }
 
     // Rows that arrive close together are told to the bridge as created by one event for
@@ -282,7 +364,7 @@ private slots:
         BridgeWatch watch;
         int host = 0;
         for (const int rows : bursts) {
-            QTest::qWait(3 * ResultsView::kRowsCreatedIntervalMs); // a quiet while
+            QTest::qWait(3 * kRowsCreatedIntervalMs); // a quiet while
             for (int row = 0; row < rows; ++row) {
                 const std::string address = "127.0.0." + std::to_string(++host % 255);
                 finder.present(ScanResult{address, "Norvale Basic", ""});
@@ -292,7 +374,7 @@ private slots:
             finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"));
         }
         QTRY_COMPARE(BridgeWatch::rowsCreated().size(), told.size());
-        QTest::qWait(3 * ResultsView::kRowsCreatedIntervalMs);
+        QTest::qWait(3 * kRowsCreatedIntervalMs);
         QCOMPARE(BridgeWatch::rowsCreated(), told);
         const QStringList rows = rowsOverTheBus({QStringLiteral("describe")});
         QCOMPARE(rows.size(), finder.model()->rowCount());

@@ -96,6 +96,32 @@ private slots:
                  QStringList{QStringLiteral("Found Kestrin Sensor at 127.0.1.250.")});
     }
 
+    // Once a newer press has started, what its predecessors' sweeps still send is listed
+    // and marked, but not told: not their devices, not their messages, not their
+    // completion. The end said is the newest sweep's, with its own count.
+    void rowsOfAnEarlierSweepAreListedNotTold() {
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.startScan(QStringLiteral("127.0.0"), {}, 1);
+        feed.startScan(QStringLiteral("127.0.0"), {}, 2);
+        const qsizetype sinceThePress = speech.said.size();
+        feed.present({"127.0.0.5", "Norvale Basic", {}, 1}); // same prefix, earlier sweep
+        feed.present({{}, {}, "No host of 127.0.0.0/24 could be reached.", 1});
+        feed.present({{}, {}, kScanComplete, 1});
+        QVERIFY(speech.said.mid(sinceThePress).isEmpty());
+        feed.present({"127.0.0.9", "Norvale Basic", {}, 2});
+        feed.present({{}, {}, kScanComplete, 2});
+        QCOMPARE(speech.said.mid(sinceThePress),
+                 (QStringList{QStringLiteral("Found Norvale Basic at 127.0.0.9."),
+                              QStringLiteral("Scan complete. 1 device found.")}));
+        QList<bool> earlier;
+        for (int row = 0; row < feed.model()->rowCount(); ++row) {
+            earlier << feed.model()->index(row, 0).data(ResultsModel::EarlierScanRole).toBool();
+        }
+        QCOMPARE(earlier, (QList<bool>{false, true, true, true, false, false}));
+    }
+
     // While its sweep runs, the "Scanning..." row shows how many addresses it has probed;
     // the progress goes with that sweep's completion, not with an earlier sweep's.
     void theScanningRowShowsProgressUntilItsSweepEnds() {
@@ -106,11 +132,9 @@ private slots:
         feed.startScan(QStringLiteral("127.0.0"), [&probed] { return probed.load(); });
         const QModelIndex scanning = feed.model()->index(0, 0);
         QCOMPARE(scanning.data().toString(), QStringLiteral("Scanning..."));
-        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 0.0);
+        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toInt(), 0);
         probed = 127;
-        QTRY_COMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 0.5);
-        QCOMPARE(scanning.data(Qt::AccessibleDescriptionRole).toString(),
-                 QStringLiteral("127 of 254 addresses probed"));
+        QTRY_COMPARE(scanning.data(ResultsModel::ProgressRole).toInt(), 127);
         feed.present(kCompletion); // an earlier sweep's: this one has not probed everything
         QVERIFY(scanning.data(ResultsModel::ProgressRole).isValid());
         probed = 254;

@@ -73,8 +73,8 @@ private slots:
         QVERIFY(!model.index(2, 0).data().isValid());
     }
 
-    // The row that says a sweep is scanning shows how far it has come, to the eye as a
-    // fraction and to assistive technology as its description; one row at a time.
+    // The row that says a sweep is scanning holds how many addresses it has probed, for the
+    // progress bar over the list; one row at a time, and never in the row's description.
     void progressIsOnOneRowAtATime() {
         ResultsModel model;
         QAbstractItemModelTester tester(&model,
@@ -87,14 +87,13 @@ private slots:
         const QModelIndex scanning = model.index(0, 0);
         QVERIFY(!scanning.data(ResultsModel::ProgressRole).isValid());
         model.setProgress(0, 120);
-        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 120.0 / 254);
-        QCOMPARE(scanning.data(Qt::AccessibleDescriptionRole).toString(),
-                 QStringLiteral("120 of 254 addresses probed"));
+        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toInt(), 120);
+        QVERIFY(!scanning.data(Qt::AccessibleDescriptionRole).isValid());
         QCOMPARE(scanning.data().toString(), QStringLiteral("Scanning..."));
         QVERIFY(!model.index(1, 0).data(ResultsModel::ProgressRole).isValid());
         QCOMPARE(changed, QList<QModelIndex>{scanning});
-        model.setProgress(0, 254);
-        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toDouble(), 1.0);
+        model.setProgress(0, 300);
+        QCOMPARE(scanning.data(ResultsModel::ProgressRole).toInt(), kHostsPerSweep);
         model.setProgress(0, -1);
         QVERIFY(!scanning.data(ResultsModel::ProgressRole).isValid());
         QVERIFY(!scanning.data(Qt::AccessibleDescriptionRole).isValid());
@@ -102,6 +101,46 @@ private slots:
         model.clear();
         model.append({{}, {}, "Scanning..."});
         QVERIFY(!model.index(0, 0).data(ResultsModel::ProgressRole).isValid());
+    }
+
+    // Once a newer press has started, rows an earlier press's sweep still sends are marked
+    // and describe the scan they came from; the newest sweep's rows, and rows of no sweep,
+    // carry no description.
+    void rowsOfAnEarlierSweepNameTheirScan_data() {
+        QTest::addColumn<quint64>("sweep"); // the record's
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QString>("description");
+        const QString earlier = QStringLiteral("from the earlier scan of 127.0.0.0/24");
+        QTest::newRow("earlier device") << quint64{1} << true << earlier;
+        QTest::newRow("earlier completion") << quint64{1} << false << earlier;
+        QTest::newRow("newest device") << quint64{2} << true << QString();
+        QTest::newRow("newest completion") << quint64{2} << false << QString();
+        QTest::newRow("no sweep") << quint64{kNoSweep} << false << QString();
+        QTest::newRow("a sweep never named")
+            << quint64{7} << true << QStringLiteral("from an earlier scan");
+    }
+    void rowsOfAnEarlierSweepNameTheirScan() {
+        QFETCH(quint64, sweep);
+        QFETCH(bool, device);
+        QFETCH(QString, description);
+        ResultsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.startScan(1, QStringLiteral("127.0.0"));
+        model.startScan(2, QStringLiteral("127.0.1"));
+        ScanResult record{{}, {}, kScanComplete, sweep};
+        if (device) {
+            record = {"127.0.0.4", "Norvale Basic", {}, sweep};
+        }
+        model.append(record);
+        const QModelIndex row = model.index(0, 0);
+        QCOMPARE(row.data(ResultsModel::EarlierScanRole).toBool(), !description.isEmpty());
+        QCOMPARE(row.data(Qt::AccessibleDescriptionRole).toString(), description);
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(), description);
+        // The text and the link stay what the record says.
+        QCOMPARE(row.data().toString(), device ? QStringLiteral("[+] 127.0.0.4 - Norvale Basic")
+                                               : QStringLiteral("Scan complete."));
+        QCOMPARE(row.data(ResultsModel::DeviceRole).toBool(), device);
     }
 
     // Cleared rows go at once, with the signals a view follows; clearing an empty model

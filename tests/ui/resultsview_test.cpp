@@ -4,6 +4,8 @@
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
+#include "ui/results/resultrowdelegate.h"
+#include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/window/mainwindow.h"
@@ -12,9 +14,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -33,10 +37,6 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
-    }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
     void init() { recorder.opened.clear(); }
 
     // The list follows its newest row unless the user works in it: a row with the keyboard
@@ -138,6 +138,11 @@ private slots:
         QTest::newRow("whole address") << "127.0.0.23" << 3;
         QTest::newRow("one digit more") << "127.0.0.200" << 4;
         QTest::newRow("no such device") << "127.0.0.9" << 1;
+        QTest::newRow("last number") << "23" << 3;
+        QTest::newRow("start of a last number") << "2" << 2;
+        QTest::newRow("a longer last number") << "20" << 4;
+        QTest::newRow("no such last number") << "45" << 1;
+        QTest::newRow("not the middle") << "0" << 1;
     }
     void typingAnAddressFindsItsRow() {
         QFETCH(QString, typed);
@@ -149,11 +154,23 @@ private slots:
             finder.present(ScanResult{address, "Norvale Basic", ""});
         }
         ResultsView* list = finder.results();
+        QStringList said;
+        connect(list, &ResultsView::announce, this, [&said](const QString& text) { said << text; });
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
         QCOMPARE(list->currentIndex().row(), 1);
         QTest::keyClicks(list, typed);
         QCOMPARE(list->currentIndex().row(), row);
+        // A miss is said once typing pauses, and only a miss: the misses on the way to
+        // a whole address are not.
+        QTest::qWait(2 * QApplication::keyboardInputInterval());
+        if (row == 1) {
+            const QString miss = typed.contains(u'.') ? QStringLiteral("No device at ") + typed
+                                                      : QStringLiteral("No device at …") + typed;
+            QCOMPARE(said, QStringList{miss});
+        } else {
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
+        }
     }
 
     // An empty list is no stop for Tab; once it has rows, it is.
@@ -168,34 +185,102 @@ private slots:
         QCOMPARE(finder.results()->focusPolicy(), Qt::StrongFocus);
     }
 
-    // The "Scanning..." row draws its sweep's progress as a bar under its text, in the
-    // highlight colour, as wide as the share of addresses probed.
-    void progressIsABarUnderTheText() {
+    // A running sweep's progress is a progress bar that stays in sight: under the
+    // "Scanning..." row's text while that row is in view, pinned to the list's top edge once
+    // 254 devices have scrolled it out, rising as addresses are probed, gone with the end.
+    void progressStaysInSight() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         std::atomic<int> probed{0};
         finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
                                                [&probed] { return probed.load(); });
         ResultsView* list = finder.results();
-        const QRect row = list->visualRect(finder.row(0));
-        const QColor highlight = list->palette().color(QPalette::Highlight);
-        const auto barWidth = [&] {
-            const QImage shot = list->viewport()->grab(row).toImage();
-            int width = 0;
-            for (int x = 0; x < shot.width(); ++x) {
-                width += shot.pixelColor(x, shot.height() - 2) == highlight ? 1 : 0;
-            }
-            return width;
+        const auto bar = [&] { return finder.window.findChild<QProgressBar*>("scanProgress"); };
+        QVERIFY(bar() != nullptr);
+        QCOMPARE(bar()->maximum(), kHostsPerSweep);
+        QCOMPARE(bar()->accessibleName(), QStringLiteral("Scan progress"));
+        const auto inViewport = [&] {
+            return QRect(list->viewport()->mapFrom(bar()->parentWidget(), bar()->pos()),
+                         bar()->size());
         };
-        QCOMPARE(barWidth(), 0);
-        probed = 127;
-        QTRY_VERIFY(barWidth() > 0);
-        const int half = barWidth();
+        QTRY_VERIFY(bar()->isVisible());
+        // Under the row's text, never over it.
+        QVERIFY(inViewport().top() >= list->textRect(finder.row(0)).bottom());
+        probed = 100;
+        QTRY_COMPARE(bar()->value(), 100);
+
+        for (int host = 1; host <= 254; ++host) {
+            finder.present(ScanResult{"127.0.0." + std::to_string(host), "Norvale Basic", ""});
+        }
+        QTRY_VERIFY(!inView(finder, 0));
+        QTRY_COMPARE(inViewport().top(), 0);
+        QVERIFY(bar()->isVisible());
+        QVERIFY(list->viewport()->rect().contains(inViewport()));
+        probed = 200;
+        QTRY_COMPARE(bar()->value(), 200);
+
         probed = 254;
-        QTRY_VERIFY(barWidth() > half + half / 2);
         finder.present(ScanResult{{}, {}, kScanComplete});
-        QTRY_COMPARE(barWidth(), 0);
+        QTRY_VERIFY(bar() == nullptr);
         QCOMPARE(finder.row(0).data().toString(), QStringLiteral("Scanning..."));
+    }
+
+    // Rows an earlier press's sweep still sends, once a newer press has started, are drawn
+    // in the palette's secondary text colour and say their scan in their tooltip; the
+    // newest sweep's links keep the link colour.
+    void rowsOfAnEarlierScanAreDimmed() {
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsFeed* feed = finder.window.resultsFeed();
+        feed->startScan(QStringLiteral("127.0.0"), {}, 1);
+        feed->startScan(QStringLiteral("127.0.0"), {}, 2);
+        finder.present({"127.0.0.4", "Norvale Basic", {}, 1});
+        finder.present({"127.0.0.5", "Norvale Basic", {}, 2});
+        ResultsView* list = finder.results();
+        QCoreApplication::processEvents();
+        const auto colours = [&](int row) {
+            const QRect text = list->textRect(finder.row(row));
+            const QImage shot = list->viewport()->grab(text).toImage();
+            QSet<QRgb> seen;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    seen.insert(shot.pixel(x, y));
+                }
+            }
+            return seen;
+        };
+        const QPalette palette = list->palette();
+        // The secondary colour may be translucent: where a glyph covers a pixel whole, it
+        // shows over the list's background.
+        const QColor secondary = palette.color(QPalette::PlaceholderText);
+        const QColor background = palette.color(list->viewport()->backgroundRole());
+        const auto over = [&](double fg, double bg) {
+            return qRound(fg * 255 * secondary.alphaF() + bg * 255 * (1 - secondary.alphaF()));
+        };
+        const QRgb dimmed = qRgb(over(secondary.redF(), background.redF()),
+                                 over(secondary.greenF(), background.greenF()),
+                                 over(secondary.blueF(), background.blueF()));
+        const auto near = [](const QSet<QRgb>& seen, QRgb colour) {
+            return std::any_of(seen.begin(), seen.end(), [colour](QRgb c) {
+                return std::abs(qRed(c) - qRed(colour)) <= 2 &&
+                       std::abs(qGreen(c) - qGreen(colour)) <= 2 &&
+                       std::abs(qBlue(c) - qBlue(colour)) <= 2;
+            });
+        };
+        QVERIFY(near(colours(1), dimmed));
+        QVERIFY(!colours(1).contains(palette.color(QPalette::Link).rgb()));
+        QVERIFY(colours(2).contains(palette.color(QPalette::Link).rgb()));
+        QVERIFY(!near(colours(2), dimmed));
+        QCOMPARE(ResultRowDelegate::toolTip(finder.row(1), list->visualRect(finder.row(1)),
+                                            list->fontMetrics()),
+                 QStringLiteral("from the earlier scan of 127.0.0.0/24"));
+        QVERIFY(ResultRowDelegate::toolTip(finder.row(2), list->visualRect(finder.row(2)),
+                                           list->fontMetrics())
+                    .isEmpty());
+        // Still a link that opens its page.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->textRect(finder.row(1)).center());
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
     }
 
     // A double click on a device's text opens its page once.
@@ -210,6 +295,49 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onText);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, onText);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.23")});
+    }
+
+    // A click sequence opens once, however many clicks it has; a click after the
+    // double-click interval opens again.
+    void clickSequenceOpensOnce_data() {
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("double click") << 2;
+        QTest::newRow("triple click") << 3;
+        QTest::newRow("quadruple click") << 4;
+    }
+    void clickSequenceOpensOnce() {
+        QFETCH(int, clicks);
+        AppFixture finder(fake::freePort());
+        finder.present(ScanResult{"127.0.0.23", "Norvale Basic", ""});
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsView* list = finder.results();
+        const QPoint onText = list->textRect(finder.row(0)).center();
+        // What the desktop sends, with its own timestamps: press, release, then for each
+        // further click a press (the second followed by a double click) and a release.
+        QWidget* viewport = list->viewport();
+        const auto send = [&](QEvent::Type type, unsigned long ms) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, onText, viewport->mapToGlobal(onText), Qt::LeftButton, held, {},
+                              QPointingDevice::primaryPointingDevice());
+            event.setTimestamp(ms);
+            QApplication::sendEvent(viewport, &event);
+        };
+        const unsigned long gap = 80; // well within any double-click interval
+        unsigned long at = 100000;
+        for (int click = 1; click <= clicks; ++click) {
+            send(QEvent::MouseButtonPress, at);
+            if (click == 2) {
+                send(QEvent::MouseButtonDblClick, at);
+            }
+            send(QEvent::MouseButtonRelease, at + gap / 2);
+            at += gap;
+        }
+        QCOMPARE(recorder.opened.size(), 1);
+        at += static_cast<unsigned long>(QApplication::doubleClickInterval());
+        send(QEvent::MouseButtonPress, at);
+        send(QEvent::MouseButtonRelease, at + gap / 2);
+        QCOMPARE(recorder.opened.size(), 2);
     }
 
     // Rows stay one line: one too wide for the window ends in "…", and its full text is in

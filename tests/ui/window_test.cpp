@@ -11,7 +11,6 @@
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -56,10 +56,6 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
-    }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
     void init() { recorder.opened.clear(); }
 
     void validatesPrefixes_data() {
@@ -275,7 +271,7 @@ private slots:
     }
 
     void failedOpenIsReportedOnStandardError() {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        std::optional<UrlRecorder::Away> noRecorder(std::in_place, recorder);
         const auto started = [](const std::string&) { return SweepStart{true, {}, nullptr}; };
         MainWindow window(QStringLiteral("127.0.0"), started);
         ResultsFeed* feed = window.resultsFeed();
@@ -284,7 +280,7 @@ private slots:
         std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
         window.resultsView()->activate(feed->model()->index(0, 0));
         std::cerr.rdbuf(saved);
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+        noRecorder.reset();
         const std::string text = captured.str();
         QVERIFY2(text.rfind("Failed to open url http://127.0.0.1", 0) == 0, text.c_str());
         QCOMPARE(std::count(text.begin(), text.end(), '\n'), 1);

@@ -13,7 +13,16 @@ namespace {
 constexpr int kSideMargin = 6;
 constexpr int kVerticalPadding = 3;
 constexpr int kFocusGap = 2;
-constexpr int kProgressHeight = 2;
+
+// The colour of a row's text: links in the link colour, other lines in the text colour,
+// and a row of an earlier scan in the palette's secondary text colour, link or not.
+QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (index.data(ResultsModel::EarlierScanRole).toBool()) {
+        return option.palette.color(QPalette::PlaceholderText);
+    }
+    const bool device = index.data(ResultsModel::DeviceRole).toBool();
+    return option.palette.color(device ? QPalette::Link : QPalette::WindowText);
+}
 
 } // namespace
 
@@ -40,7 +49,7 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
     const bool device = index.data(ResultsModel::DeviceRole).toBool();
-    const QColor colour = option.palette.color(device ? QPalette::Link : QPalette::WindowText);
+    const QColor colour = textColour(option, index);
 
     QFont font = option.font;
     // The view marks a row hovered only while the pointer is over a device's text.
@@ -59,18 +68,6 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               ? QFontMetrics(font).elidedText(text, Qt::ElideRight, where.width())
                               : text;
     painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    const QVariant progress = index.data(ResultsModel::ProgressRole);
-    if (progress.isValid()) {
-        // A thin bar under the text: the track in a muted colour, the part done in the
-        // highlight colour, growing from the leading edge.
-        const QRect track(option.rect.left() + kSideMargin, option.rect.bottom() - kProgressHeight,
-                          option.rect.width() - 2 * kSideMargin, kProgressHeight);
-        const QRect done = QStyle::alignedRect(
-            option.direction, Qt::AlignLeading | Qt::AlignVCenter,
-            QSize(static_cast<int>(track.width() * progress.toDouble()), kProgressHeight), track);
-        painter->fillRect(track, option.palette.color(QPalette::Mid));
-        painter->fillRect(done, option.palette.color(QPalette::Highlight));
-    }
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         // The ring takes the colour of the window's own text, which any usable palette,
         // light or dark, sets well apart from the background.
@@ -79,6 +76,23 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawRect(where.adjusted(-kFocusGap, -1, kFocusGap, 0));
     }
     painter->restore();
+}
+
+QString ResultRowDelegate::toolTip(const QModelIndex& index, const QRect& rowRect,
+                                   const QFontMetrics& metrics) {
+    if (!index.isValid()) {
+        return {};
+    }
+    QStringList lines;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (isElided(rowRect, text, metrics)) {
+        lines.append(text);
+    }
+    const QString scan = index.data(Qt::ToolTipRole).toString();
+    if (!scan.isEmpty()) {
+        lines.append(scan);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QSize ResultRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -90,9 +104,9 @@ bool ResultRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (event->type() != QEvent::ToolTip) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (index.isValid() && isElided(option.rect, text, option.fontMetrics)) {
-        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    const QString tip = toolTip(index, option.rect, option.fontMetrics);
+    if (!tip.isEmpty()) {
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
     } else {
         QToolTip::hideText();
     }

@@ -1,6 +1,6 @@
 // Draws one row of the results list: a message in the text colour, or a device link in the
 // link colour, underlined while the pointer is over it, with a focus ring around its text;
-// a row with a progress value has a thin bar under its text.
+// a row of an earlier scan in the secondary text colour.
 // It knows only the index and the option the view hands it.
 #pragma once
 
@@ -22,13 +22,18 @@ public:
     // short with "…" (its full text is in its tooltip and its accessible name).
     static bool isElided(const QRect& rowRect, const QString& text, const QFontMetrics& metrics);
 
+    // What a row's tooltip says: its full text where it is cut short, and the earlier scan
+    // it came from; empty when neither applies.
+    static QString toolTip(const QModelIndex& index, const QRect& rowRect,
+                           const QFontMetrics& metrics);
+
     // Every row has the same height, whatever its text, so an empty message still shows.
     static int rowHeight(const QFontMetrics& metrics);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // A row's full text as its tooltip, but only where the row cannot show all of it.
+    // The row's tooltip (see toolTip) where it has one.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 };

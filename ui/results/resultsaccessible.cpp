@@ -1,7 +1,8 @@
 // A whole accessible implementation of the results list on Qt's public interfaces: the
 // list's children are its rows (child i is row i, as the view numbers them in its focus
-// events), each row an interface of its own, registered for its id and deleted when the
-// rows are cleared or the list goes.
+// events), each row an interface of its own that holds its row's persistent index,
+// registered for its id and deleted when the rows are cleared or the list goes. It watches
+// the model, as Qt's own item views' implementations do, and tells the bridge of new rows.
 #include "resultsaccessible.h"
 
 #include "ui/common/accessiblefactory.h"
@@ -9,7 +10,9 @@
 #include "ui/results/resultsview.h"
 
 #include <QAccessibleWidget>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTimer>
 #include <unordered_map>
 
 namespace {
@@ -18,11 +21,9 @@ namespace {
 // model's roles, as the view's own painting does.
 class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    RowAccessible(ResultsView* list, int row) : list(list), row(row) {}
+    RowAccessible(ResultsView* list, const QModelIndex& index) : list(list), row(index) {}
 
-    bool isValid() const override {
-        return list && list->model() != nullptr && row < list->model()->rowCount();
-    }
+    bool isValid() const override { return list && row.isValid() && row.model() == list->model(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return list ? list->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
@@ -46,7 +47,7 @@ public:
         case QAccessible::Value:
             return index().data(ResultsModel::UrlRole).toUrl().toString();
         case QAccessible::Description:
-            // How far a running sweep has come, on the row that says it is scanning.
+            // The earlier scan a row came from; the newest scan's rows have none.
             return index().data(Qt::AccessibleDescriptionRole).toString();
         default:
             return {};
@@ -70,7 +71,7 @@ public:
         s.invisible = !list->isVisible();
         s.offscreen = !list->viewport()->rect().intersects(area);
         s.focusable = true;
-        s.focused = list->hasFocus() && list->currentIndex().row() == row;
+        s.focused = list->hasFocus() && list->currentIndex() == row;
         s.readOnly = true;
         s.linked = device();
         return s;
@@ -97,12 +98,65 @@ public:
         return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
     }
 
+    int rowNumber() const { return row.row(); }
+
 private:
-    QModelIndex index() const { return list->model()->index(row, 0); }
+    QModelIndex index() const { return row; }
     bool device() const { return isValid() && index().data(ResultsModel::DeviceRole).toBool(); }
 
     QPointer<ResultsView> list;
-    const int row;
+    const QPersistentModelIndex row;
+};
+
+// New rows are told to the bridge at most once per interval, by the newest of them: the
+// bridge turns each creation into a children-changed event that a screen reader examines
+// one by one, and one event for the newest row says that the list has grown (the list
+// answers for every row whenever it is asked). A row after a quiet while is told at once.
+class RowsCreatedPace : public QObject {
+public:
+    // Watches the list's model as set now; a child of the list.
+    explicit RowsCreatedPace(ResultsView* list) : QObject(list), list(list) {
+        pace.setInterval(kRowsCreatedIntervalMs);
+        QObject::connect(&pace, &QTimer::timeout, this, [this] { tell(); });
+        if (QAbstractItemModel* model = list->model()) {
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, this,
+                             [this] { rowsInserted(); });
+            QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                             [this] { forget(); });
+        }
+    }
+
+    void rowsInserted() {
+        if (!QAccessible::isActive()) {
+            return;
+        }
+        untold = true;
+        if (!pace.isActive()) {
+            tell();
+            pace.start();
+        }
+    }
+    // The rows not yet told are gone.
+    void forget() { untold = false; }
+
+private:
+    void tell() {
+        if (!untold) {
+            pace.stop();
+            return;
+        }
+        untold = false;
+        const int rows = list->model() != nullptr ? list->model()->rowCount() : 0;
+        if (rows > 0 && QAccessible::isActive()) {
+            QAccessibleEvent created(list, QAccessible::ObjectCreated);
+            created.setChild(rows - 1);
+            QAccessible::updateAccessibility(&created);
+        }
+    }
+
+    ResultsView* list;
+    QTimer pace;
+    bool untold = false;
 };
 
 class ResultsListAccessible : public QAccessibleWidget {
@@ -128,14 +182,14 @@ public:
         if (found != rowIds.end()) {
             return QAccessible::accessibleInterface(found->second);
         }
-        auto* row = new RowAccessible(list(), index);
+        auto* row = new RowAccessible(list(), list()->model()->index(index, 0));
         rowIds.emplace(index, QAccessible::registerAccessibleInterface(row));
         return row;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         for (const auto& [row, id] : rowIds) {
             if (QAccessible::accessibleInterface(id) == child) {
-                return row;
+                return static_cast<const RowAccessible*>(child)->rowNumber();
             }
         }
         return -1;
@@ -190,4 +244,8 @@ QAccessibleInterface* resultsListFactory(const QString&, QObject* object) {
 
 void installResultsAccessibility() {
     installAccessibleFactoryOnce<resultsListFactory>();
+}
+
+void tellNewRowsOf(ResultsView* list) {
+    new RowsCreatedPace(list);
 }

@@ -20,10 +20,11 @@ ResultsFeed::ResultsFeed(Speech& speech, QWidget* window, QObject* parent)
             &ResultsFeed::attentionRequested);
 }
 
-void ResultsFeed::startScan(const QString& subnet, ProbedCount probed) {
-    rows->clear();
+void ResultsFeed::startScan(const QString& subnet, ProbedCount probed, std::uint64_t sweep) {
+    rows->startScan(sweep, subnet);
     devicesListed.clear();
     subnetScanned = subnet;
+    sweepScanning = sweep;
     rows->append(ScanResult{{}, {}, tr("Scanning...").toStdString()});
     probedSoFar = std::move(probed);
     progressTimer.stop();
@@ -42,6 +43,14 @@ void ResultsFeed::showProgress() {
 
 void ResultsFeed::present(const ScanResult& record) {
     rows->append(record);
+    if (fromEarlierSweep(record, sweepScanning)) {
+        // Shown, marked as an earlier scan's, but neither told nor counted. Its sweep has
+        // still ended when its completion comes, which the newest one's end waits for.
+        if (kindOf(record) == RecordKind::Completion) {
+            announcements->scanCompleted(static_cast<int>(devicesListed.size()));
+        }
+        return;
+    }
     switch (kindOf(record)) {
     case RecordKind::Device:
         // Rows of an earlier press's sweep are shown as they come, but neither told nor
@@ -55,7 +64,7 @@ void ResultsFeed::present(const ScanResult& record) {
     case RecordKind::Completion:
         // The newest sweep sends its completion only once it has probed every address:
         // the first completion after that is its own, and its progress is done.
-        if (probedSoFar && probedSoFar() >= ResultsModel::kAddressesPerSweep) {
+        if (probedSoFar && probedSoFar() >= kHostsPerSweep) {
             progressTimer.stop();
             probedSoFar = {};
             rows->setProgress(0, -1);

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -31,8 +32,10 @@ public:
 
     // A new scan of subnet: every row goes, "Scanning..." is shown, and screen readers are
     // told. With probedSoFar, the "Scanning..." row shows how far the sweep has come until
-    // it ends.
-    void startScan(const QString& subnet, ProbedCount probedSoFar = {});
+    // it ends. sweep is the Sweep its records carry: records of other sweeps that still
+    // come are then rows of earlier scans, shown but not told.
+    void startScan(const QString& subnet, ProbedCount probedSoFar = {},
+                   std::uint64_t sweep = kNoSweep);
     // Appends the record's row and tells screen readers what it means.
     void present(const ScanResult& record);
     // A press that started nothing: the rows stay, screen readers hear why.
@@ -47,7 +50,8 @@ private:
 
     ResultsModel* rows;
     ScanAnnouncements* announcements;
-    QString subnetScanned; // the newest press's prefix
+    QString subnetScanned;                  // the newest press's prefix
+    std::uint64_t sweepScanning = kNoSweep; // the newest press's sweep
     ProbedCount probedSoFar;
     QTimer progressTimer;
     // Devices of the newest press's prefix listed since it: with sweeps side by side one

@@ -53,13 +53,31 @@ void ResultsModel::clear() {
     endResetModel();
 }
 
+void ResultsModel::startScan(std::uint64_t sweep, const QString& prefix) {
+    clear();
+    newestSweep = sweep;
+    if (sweep != kNoSweep) {
+        sweptPrefixes[sweep] = prefix;
+    }
+}
+
+QString ResultsModel::earlierScanText(const ScanResult& record) const {
+    if (!fromEarlierSweep(record, newestSweep)) {
+        return {};
+    }
+    const auto prefix = sweptPrefixes.find(record.Sweep);
+    if (prefix == sweptPrefixes.end()) {
+        return tr("from an earlier scan");
+    }
+    return tr("from the earlier scan of %1.0/24").arg(prefix->second);
+}
+
 void ResultsModel::setProgress(int row, int addressesProbed) {
     const int before = std::exchange(progressRow, addressesProbed < 0 ? -1 : row);
-    probed = std::clamp(addressesProbed, 0, kAddressesPerSweep);
+    probed = std::clamp(addressesProbed, 0, kHostsPerSweep);
     for (const int changed : {before, progressRow}) {
         if (changed >= 0 && changed < rowCount()) {
-            emit dataChanged(index(changed), index(changed),
-                             {ProgressRole, Qt::AccessibleDescriptionRole});
+            emit dataChanged(index(changed), index(changed), {ProgressRole});
         }
     }
 }
@@ -85,14 +103,16 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(record.IP);
     case ProgressRole:
         if (index.row() == progressRow) {
-            return static_cast<double>(probed) / kAddressesPerSweep;
+            return probed;
         }
         return {};
-    case Qt::AccessibleDescriptionRole:
-        if (index.row() == progressRow) {
-            return tr("%1 of %2 addresses probed").arg(probed).arg(kAddressesPerSweep);
-        }
-        return {};
+    case EarlierScanRole:
+        return fromEarlierSweep(record, newestSweep);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: {
+        const QString earlier = earlierScanText(record);
+        return earlier.isEmpty() ? QVariant() : QVariant(earlier);
+    }
     default:
         return {};
     }

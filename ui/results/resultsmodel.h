@@ -1,10 +1,13 @@
 // The rows of the results list as a flat model of records: a device found, or a message.
-// The records are kept as they came; data() makes each role's text from them.
+// The records are kept as they came; data() makes each role's text from them. A row an
+// earlier press's sweep still sent says so in its tooltip and accessible description.
 #pragma once
 
 #include "main/scanresult.h"
 
 #include <QAbstractListModel>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class ResultsModel : public QAbstractListModel {
@@ -18,18 +21,20 @@ public:
         DeviceRole,
         // The device's address ("192.168.1.23"); empty for a message row.
         AddressRole,
-        // How far a running sweep has come, from 0 to 1, on the row that says it is
-        // scanning; no value on every other row.
+        // How many of its sweep's addresses a running sweep has probed (0 to
+        // kHostsPerSweep), on the row that says it is scanning; no value on every other row.
         ProgressRole,
+        // True for a row that a sweep of an earlier press sent after a newer press.
+        EarlierScanRole,
     };
-
-    // Addresses one sweep probes: .1 to .254.
-    static constexpr int kAddressesPerSweep = 254;
 
     explicit ResultsModel(QObject* parent = nullptr);
 
     void append(ScanResult record);
     void clear();
+    // A press that started sweep on prefix: every row goes, and rows of other sweeps that
+    // still come are marked as the earlier scans they are.
+    void startScan(std::uint64_t sweep, const QString& prefix);
     // Shows on row how many of its sweep's addresses have been probed; a negative count
     // takes the progress off the row.
     void setProgress(int row, int addressesProbed);
@@ -39,7 +44,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Names the scan a row of an earlier sweep came from.
+    QString earlierScanText(const ScanResult& record) const;
+
     std::vector<ScanResult> rows;
     int progressRow = -1;
     int probed = 0;
+    std::uint64_t newestSweep = kNoSweep;
+    // The prefix each press's sweep scanned: few, one per press.
+    std::unordered_map<std::uint64_t, QString> sweptPrefixes;
 };

@@ -4,13 +4,13 @@
 // arrived.
 #include "resultsview.h"
 
+#include "ui/results/addressclipboard.h"
+#include "ui/results/addresssearch.h"
 #include "ui/results/resultrowdelegate.h"
 #include "ui/results/resultsmodel.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,7 +29,8 @@ bool isDevice(const QModelIndex& index) {
 } // namespace
 
 ResultsView::ResultsView(QWidget* parent)
-    : QListView(parent), delegate(new ResultRowDelegate(this)) {
+    : QListView(parent), delegate(new ResultRowDelegate(this)), search(new AddressSearch(this)) {
+    connect(search, &AddressSearch::missed, this, &ResultsView::announce);
     setObjectName(QStringLiteral("resultsView"));
     setAccessibleName(tr("Results"));
     setItemDelegate(delegate);
@@ -55,8 +56,6 @@ ResultsView::ResultsView(QWidget* parent)
         }
         followEnd();
     });
-    rowsCreatedPace.setInterval(kRowsCreatedIntervalMs);
-    connect(&rowsCreatedPace, &QTimer::timeout, this, &ResultsView::tellRowsCreated);
     // Only what the user does with the scroll bar (wheel, drag, arrows) moves the list away
     // from its newest row or back to it; rows arriving do not.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
@@ -70,7 +69,6 @@ void ResultsView::reset() {
     pressed = QPersistentModelIndex();
     scrolledAway = false;
     pointerAiming = false;
-    rowsCreatedUntold = false; // the rows not yet told are gone
     viewport()->unsetCursor();
     QListView::reset();
     verticalScrollBar()->setValue(0);
@@ -83,50 +81,21 @@ void ResultsView::updateTabStop() {
     setFocusPolicy(rowsToFocus ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void ResultsView::keyboardSearch(const QString& search) {
-    const bool continues =
-        lastTyped.isValid() && lastTyped.elapsed() < QApplication::keyboardInputInterval();
-    lastTyped.start();
-    typed = continues ? typed + search : search;
-    for (int row = 0; model() != nullptr && row < model()->rowCount(); ++row) {
-        const QModelIndex index = model()->index(row, 0);
-        if (index.data(ResultsModel::AddressRole).toString().startsWith(typed)) {
-            setCurrentIndex(index);
-            return;
-        }
+void ResultsView::keyboardSearch(const QString& text) {
+    if (model() == nullptr) {
+        return;
+    }
+    // A miss leaves the current row; the search says it once typing pauses.
+    const QModelIndex found = search->type(*model(), text);
+    if (found.isValid()) {
+        setCurrentIndex(found);
     }
 }
 
 void ResultsView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QListView::rowsInserted(parent, start, end);
     updateTabStop();
-    if (QAccessible::isActive()) {
-        rowsCreatedUntold = true;
-        // A row after a quiet while is told at once; rows that follow it closely wait for
-        // the interval to end and are told together.
-        if (!rowsCreatedPace.isActive()) {
-            tellRowsCreated();
-            rowsCreatedPace.start();
-        }
-    }
     followEndSoon();
-}
-
-// The bridge turns each creation into a children-changed event that a screen reader
-// examines one by one: one event for the newest row says that the list has grown, and the
-// list answers for every row whenever it is asked.
-void ResultsView::tellRowsCreated() {
-    if (!rowsCreatedUntold) {
-        rowsCreatedPace.stop();
-        return;
-    }
-    rowsCreatedUntold = false;
-    const int rows = model() != nullptr ? model()->rowCount() : 0;
-    if (rows > 0 && QAccessible::isActive()) {
-        QAccessibleEvent created(this, QAccessible::ObjectCreated);
-        created.setChild(rows - 1);
-        QAccessible::updateAccessibility(&created);
-    }
 }
 
 // The list follows its newest row unless the user is working in it: a row has the keyboard
@@ -190,7 +159,13 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = event->button() == Qt::LeftButton
                                   ? deviceTextAt(event->position().toPoint())
                                   : QModelIndex();
-    pressed = index;
+    // Only a sequence's first press opens: a double or triple click opens once.
+    const Press press{event->timestamp(), event->position().toPoint()};
+    const bool continues =
+        lastPress && continuesClickSequence(*lastPress, press, QApplication::doubleClickInterval(),
+                                            QApplication::startDragDistance());
+    lastPress = press;
+    pressed = continues ? QModelIndex() : index;
     if (index.isValid()) {
         setFocus(Qt::MouseFocusReason);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -231,10 +206,7 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ResultsView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         // The current device's address, for pasting elsewhere; a message row copies nothing.
-        const QString address = currentIndex().data(ResultsModel::AddressRole).toString();
-        if (!address.isEmpty()) {
-            QGuiApplication::clipboard()->setText(address);
-        }
+        copyAddressOf(currentIndex());
         event->accept();
         return;
     }
@@ -296,16 +268,17 @@ void ResultsView::currentChanged(const QModelIndex& current, const QModelIndex& 
     }
 }
 
-// A row the keyboard reaches whose text is cut short shows its full text beside it, as the
-// pointer's tooltip does.
+// A row the keyboard reaches shows its tooltip beside it, as the pointer's does: its full
+// text where it is cut short, and the earlier scan it came from.
 void ResultsView::showFullTextOf(const QModelIndex& index) {
-    if (!hasFocus() || !isElided(index)) {
+    const QRect row = visualRect(index);
+    const QString tip =
+        hasFocus() ? ResultRowDelegate::toolTip(index, row, fontMetrics()) : QString();
+    if (tip.isEmpty()) {
         QToolTip::hideText();
         return;
     }
-    const QRect row = visualRect(index);
-    QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), index.data().toString(),
-                       viewport(), row);
+    QToolTip::showText(viewport()->mapToGlobal(row.bottomLeft()), tip, viewport(), row);
 }
 
 bool ResultsView::viewportEvent(QEvent* event) {

@@ -1,15 +1,20 @@
 // The results list on screen: one row per record, device rows acting as links to their pages.
 #pragma once
 
-#include <QElapsedTimer>
+#include "ui/results/clicksequence.h"
+
 #include <QListView>
 #include <QTimer>
+#include <optional>
 
+class AddressSearch;
 class ResultRowDelegate;
 
 // Shows a ResultsModel. Its public face is what a user does with the rows: it emits
 // deviceActivated when a device row is opened, follows the newest row while the user is
 // not working in the list, and shows a row's full text where the row cuts it short.
+// What it tells assistive technology of new rows is the list's accessible implementation's
+// (resultsaccessible.cpp); type to find and copying are pieces of their own beside it.
 class ResultsView : public QListView {
     Q_OBJECT
 
@@ -25,19 +30,22 @@ public:
     // Asks for the row's page to be opened (deviceActivated); a message row opens nothing.
     void activate(const QModelIndex& index);
 
-    // New rows are told to assistive technology at most once per this interval.
-    static constexpr int kRowsCreatedIntervalMs = 100;
     // Following the newest row moves the list at most once per this interval.
     static constexpr int kFollowIntervalMs = 100;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // Typing digits and dots moves to the first device whose address starts with them.
+    // Typing digits moves to the first device whose last number starts with them, digits
+    // and dots to the first whose address does (see addressMatches); a miss leaves the
+    // current row and says so.
     void keyboardSearch(const QString& search) override;
 
 signals:
     // The user opened a device row: its page should be shown.
     void deviceActivated(const QUrl& url);
+    // Something screen readers should hear that the list shows no sign of: a search that
+    // found nothing.
+    void announce(const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,12 +67,13 @@ private:
     void showFullTextOf(const QModelIndex& index);
     void followEndSoon();
     void followEnd();
-    void tellRowsCreated();
     void updateTabStop();
     bool userIsWorkingInList() const;
 
     ResultRowDelegate* delegate;
     QPersistentModelIndex pressed;
+    // The press that began the current click sequence's clicks: only its first press opens.
+    std::optional<Press> lastPress;
     bool scrollPending = false;
     // Every move of the list is a value change of its scroll bar that a screen reader
     // examines; a burst of rows moves it once at once, then once per interval.
@@ -75,11 +84,5 @@ private:
     // Set when the pointer moves over the rows, cleared when it leaves them: a pointer
     // that only rests where the rows scroll by does not hold the list.
     bool pointerAiming = false;
-    // New rows are told to assistive technology at most once per interval, by the newest
-    // of them: a client asks the list for its children anyway, and a screen reader that
-    // had to look at every row of a large scan would fall behind the scan.
-    QTimer rowsCreatedPace;
-    bool rowsCreatedUntold = false;
-    QString typed; // what keyboard search has gathered so far
-    QElapsedTimer lastTyped;
+    AddressSearch* search;
 };

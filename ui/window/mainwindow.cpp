@@ -4,6 +4,7 @@
 #include "ui/help/helpmenu.h"
 #include "ui/help/infopanel.h"
 #include "ui/results/announcer.h"
+#include "ui/results/pinnedprogress.h"
 #include "ui/results/resultsaccessible.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -59,7 +60,10 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     // What the entry has to say of its offers goes out the same way.
     connect(entry, &SubnetEntry::announce, announcer,
             [announcer](const QString& text) { announcer->announce(text); });
+    connect(results, &ResultsView::announce, announcer,
+            [announcer](const QString& text) { announcer->announce(text); });
     results->setModel(feed->model());
+    tellNewRowsOf(results);
     connect(results, &ResultsView::deviceActivated, this, &openDevicePage);
     // A scan that ended unseen: the desktop shows it (the Dock icon bounces on macOS).
     connect(feed, &ResultsFeed::attentionRequested, this, [this] { QApplication::alert(this); });
@@ -89,6 +93,8 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     border->addLayout(top, 0);
     border->addWidget(results, 1);
     setCentralWidget(content);
+    // A running sweep's progress stays in sight over the list, whatever its scroll.
+    new PinnedProgress(results);
     setTabOrder(entry, scanBtn);
 
     content->resize(kContentSize);
@@ -117,6 +123,6 @@ void MainWindow::onScanTapped() {
     if (start.progress) {
         probedSoFar = [progress = start.progress] { return progress->hostsProbed.load(); };
     }
-    feed->startScan(subnet, std::move(probedSoFar));
+    feed->startScan(subnet, std::move(probedSoFar), start.sweep);
     entry->markScanned(subnet);
 }

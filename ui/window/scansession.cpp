@@ -22,13 +22,14 @@ void ScanSession::startPresenter(ResultsFeed* feed) {
 
 SweepStart ScanSession::startSweep(const std::string& subnet) {
     auto progress = std::make_shared<discovery::SweepProgress>();
+    const std::uint64_t sweep = ++lastSweep;
     sweeps.add(1);
-    const std::error_code error =
-        discovery::startSweep(subnet, resultsChan, {port, progress}, [this] { sweeps.done(); });
+    const std::error_code error = discovery::startSweep(
+        subnet, resultsChan, {port, progress, sweep}, [this] { sweeps.done(); });
     if (error) {
         sweeps.done();
         return {false, discovery::notStartedMessage(subnet, error), nullptr};
     }
     started.fetch_add(1);
-    return {true, {}, std::move(progress)};
+    return {true, {}, std::move(progress), sweep};
 }

@@ -39,5 +39,6 @@ private:
     const std::uint16_t port;
     WaitGroup sweeps;
     std::atomic<int> started{0};
+    std::uint64_t lastSweep = kNoSweep; // the name the newest sweep's records carry
     std::thread presenter;
 };

@@ -4,6 +4,7 @@
 
 #include "discovery/scanner.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,4 +12,5 @@ struct SweepStart {
     bool started = false;
     std::string whyNot; // when it did not start: the reason, in the system's words
     std::shared_ptr<const discovery::SweepProgress> progress; // when it started
+    std::uint64_t sweep = kNoSweep; // when it started: the Sweep its records carry
 };
