@@ -23,7 +23,7 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
+    QApplication::setDesktopFileName(QStringLiteral(NF_APP_ID));
     loadToolkitTranslations(app);
     loadProgramTranslations(app);
     const QuitOnSignals quitOnSignals;
