@@ -109,8 +109,9 @@ cp "$licenses/LGPL-3.0.txt" "$licenses/GPL-3.0.txt" "$notice/"
   echo "Qt is used under the GNU Lesser General Public License version 3 (LGPL-3.0),"
   echo "whose text is in LGPL-3.0.txt; it builds on the GNU General Public License"
   echo "version 3, whose text is in GPL-3.0.txt. Qt is included unmodified and loaded"
-  echo "at run time from Contents/Frameworks and Contents/PlugIns, where it can be"
-  echo "replaced by another build of the same Qt version."
+  echo "at run time from Contents/Frameworks and Contents/PlugIns, where you may replace"
+  echo "it with a compatible build of Qt, modified or not (then sign the bundle again:"
+  echo "codesign --force --deep --sign - \"Norvale Finder.app\")."
   echo
   echo "The source code of Qt $qt_version:"
   echo "  https://download.qt.io/official_releases/qt/$qt_series/$qt_version/"
@@ -118,7 +119,9 @@ cp "$licenses/LGPL-3.0.txt" "$licenses/GPL-3.0.txt" "$notice/"
   echo
   echo "Qt's parts in this bundle:"
   for part in "$app"/Contents/Frameworks/*.framework "$app"/Contents/PlugIns/*/*; do
-    [[ -e $part ]] && echo "  ${part#"$app"/}"
+    if [[ -e $part ]]; then
+      echo "  ${part#"$app"/}"
+    fi
   done
 } >"$notice/NOTICE.txt"
 echo "finish-bundle: Qt $qt_version's notice and licence texts added in Contents/Resources/Qt"
