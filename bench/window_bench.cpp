@@ -189,32 +189,42 @@ private:
 struct Round {
     double longestStallMs = 0;
     double lastCompletionMs = 0;
+    int notStarted = 0; // presses whose sweep said it could not start
 };
 
-// Presses Scan `presses` times, kPressGap apart, and runs the GUI loop until every sweep's
-// completion row has been appended.
-Round pressAndWait(ScannerApp& finder, int presses) {
+// Queues `presses` presses of Scan, `gap` apart from now, on the GUI loop; ends with context.
+void schedulePresses(ScannerApp& finder, int presses, std::chrono::milliseconds gap,
+                     QObject* context) {
+    for (int i = 0; i < presses; ++i) {
+        QTimer::singleShot(i * gap, context, [&finder] { finder.window().scanButton()->click(); });
+    }
+}
+
+// Presses Scan `presses` times, `gap` apart, and runs the GUI loop until every press has
+// ended: its sweep's completion row appended, or the line that says it could not start.
+Round pressAndWait(ScannerApp& finder, int presses, std::chrono::milliseconds gap) {
     ResultsModel* model = finder.window().resultsFeed()->model();
     int completions = 0;
+    int notStarted = 0;
     QEventLoop loop;
-    const auto connection = QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop,
-                                             [&](const QModelIndex&, int first, int) {
-                                                 if (model->index(first, 0).data().toString() ==
-                                                     QLatin1String(discovery::kScanComplete)) {
-                                                     if (++completions == presses) {
-                                                         loop.quit();
-                                                     }
-                                                 }
-                                             });
+    const auto connection = QObject::connect(
+        model, &QAbstractItemModel::rowsInserted, &loop, [&](const QModelIndex&, int first, int) {
+            const QString text = model->index(first, 0).data().toString();
+            if (text == QLatin1String(discovery::kScanComplete)) {
+                ++completions;
+            } else if (text.endsWith(QLatin1String("could not start."))) {
+                ++notStarted;
+            }
+            if (completions + notStarted == presses) {
+                loop.quit();
+            }
+        });
     StallMeter stalls;
     stalls.start();
     const auto start = Clock::now();
-    for (int i = 0; i < presses; ++i) {
-        QTimer::singleShot(i * kPressGap, &loop,
-                           [&finder] { finder.window().scanButton()->click(); });
-    }
+    schedulePresses(finder, presses, gap, &loop);
     loop.exec();
-    Round round{stalls.stop(), msSince(start)};
+    Round round{stalls.stop(), msSince(start), notStarted};
     QObject::disconnect(connection);
     return round;
 }
@@ -250,7 +260,7 @@ int rows(int argc, char** argv) {
         std::vector<double> stalls;
         for (int run = 0; run < kRuns; ++run) {
             engine.push_back(engineAlone(lan.port(), presses));
-            const Round round = pressAndWait(finder, presses);
+            const Round round = pressAndWait(finder, presses, kPressGap);
             window.push_back(round.lastCompletionMs);
             stalls.push_back(round.longestStallMs);
         }
@@ -274,10 +284,7 @@ int rows(int argc, char** argv) {
     // SIGTERM in the thick of 20 presses: the time until the GUI loop has returned.
     const QuitOnSignals quitOnSignals;
     model->clear();
-    for (int i = 0; i < kManyPresses; ++i) {
-        QTimer::singleShot(i * kPressGap, list,
-                           [&finder] { finder.window().scanButton()->click(); });
-    }
+    schedulePresses(finder, kManyPresses, kPressGap, list);
     Clock::time_point sent;
     QTimer::singleShot(kManyPresses * kPressGap - 50ms, list, [&sent] {
         sent = Clock::now();
@@ -331,31 +338,10 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
     ResultsModel* model = finder.window().resultsFeed()->model();
 
     fake::PeakThreads threads;
-    int completions = 0;
-    int notStarted = 0;
-    QEventLoop loop;
-    const auto rowAdded = [&](const QModelIndex&, int first, int) {
-        const QString text = model->index(first, 0).data().toString();
-        if (text == QLatin1String(discovery::kScanComplete)) {
-            ++completions;
-        } else if (text.endsWith(QLatin1String("could not start."))) {
-            ++notStarted;
-        }
-        if (completions + notStarted == kBurstPresses) {
-            loop.quit();
-        }
-    };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, &loop, rowAdded);
-    StallMeter stalls;
-    stalls.start();
-    const auto start = Clock::now();
-    for (int i = 0; i < kBurstPresses; ++i) {
-        QTimer::singleShot(i * kBurstGap, &loop,
-                           [&finder] { finder.window().scanButton()->click(); });
-    }
-    loop.exec();
-    const double settleMs = msSince(start);
-    const double longestStall = stalls.stop();
+    const Round round = pressAndWait(finder, kBurstPresses, kBurstGap);
+    const double settleMs = round.lastCompletionMs;
+    const double longestStall = round.longestStallMs;
+    const int notStarted = round.notStarted;
     const int peakThreads = threads.stop();
     QStringList listed;
     for (int row = 0; row < model->rowCount(); ++row) {

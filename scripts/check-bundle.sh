@@ -13,6 +13,9 @@
 # no binary needs a newer macOS (its minos) than LSMinimumSystemVersion declares.
 # Every framework in Contents/Frameworks is loaded by some Mach-O of the bundle (one that
 # nothing loads is dead weight left behind by the deployment).
+# A bundle that carries Qt's frameworks carries Qt's notice too, in Contents/Resources/Qt:
+# NOTICE.txt naming the Qt version, the LGPL-3.0 and where Qt's source is, and the texts of
+# the LGPL-3.0 and the GPL-3.0 (packaging/macos/finish-bundle.sh writes them).
 # On a Mac also: the signature verifies (codesign), and a launch of the program on its own
 # platform plugin (scripts/launch-check.sh) is still running after 5 s, with the Cocoa plugin
 # and Qt loaded from the bundle and nothing from /opt/homebrew or /usr/local.
@@ -188,6 +191,25 @@ for framework in "$contents"/Frameworks/*.framework; do
     fail "Frameworks/$short.framework is loaded by no binary in the bundle: remove it"
 done
 
+# Qt's notice, wherever a Qt framework is redistributed.
+check_qt_notice() {
+  local dir="$contents/Resources/Qt"
+  [[ -f $dir/NOTICE.txt ]] || fail "the bundle carries Qt but not its notice, Resources/Qt/NOTICE.txt"
+  grep -qE 'Qt [0-9]+\.[0-9]+\.[0-9]+' "$dir/NOTICE.txt" || fail "Qt's notice names no Qt version"
+  grep -qF 'LGPL-3.0' "$dir/NOTICE.txt" || fail "Qt's notice names no licence (LGPL-3.0)"
+  grep -qF 'https://download.qt.io/' "$dir/NOTICE.txt" ||
+    fail "Qt's notice does not say where Qt's source is"
+  grep -qF 'GNU LESSER GENERAL PUBLIC LICENSE' "$dir/LGPL-3.0.txt" 2>/dev/null ||
+    fail "Qt's licence text, Resources/Qt/LGPL-3.0.txt, is missing"
+  grep -qF 'GNU GENERAL PUBLIC LICENSE' "$dir/GPL-3.0.txt" 2>/dev/null ||
+    fail "the GPL-3.0 text that Qt's licence builds on, Resources/Qt/GPL-3.0.txt, is missing"
+}
+notice="no Qt"
+if compgen -G "$contents/Frameworks/Qt*.framework" >/dev/null; then
+  check_qt_notice
+  notice="Qt's notice"
+fi
+
 minimum=$(plist_value "$contents/Info.plist" LSMinimumSystemVersion)
 version_at_least "$minimum" "$highest" ||
   fail "$newest needs macOS $highest (its minos), newer than LSMinimumSystemVersion $minimum"
@@ -197,7 +219,7 @@ if [[ $(uname -s) == Darwin ]]; then
   # shellcheck source=launch-check.sh
   source "$here/launch-check.sh"
   launch_check "$contents" "$executable" || fail "the launch above is refused"
-  echo "bundle OK: signed, self-contained ($checked Mach-O files, $frameworks frameworks, each loaded), macOS $minimum+ (binaries need $highest+), launched"
+  echo "bundle OK: signed, self-contained ($checked Mach-O files, $frameworks frameworks, each loaded, $notice), macOS $minimum+ (binaries need $highest+), launched"
 else
-  echo "bundle OK: self-contained ($checked Mach-O files, $frameworks frameworks, each loaded), macOS $minimum+ (binaries need $highest+); signature and launch are checked on a Mac"
+  echo "bundle OK: self-contained ($checked Mach-O files, $frameworks frameworks, each loaded, $notice), macOS $minimum+ (binaries need $highest+); signature and launch are checked on a Mac"
 fi

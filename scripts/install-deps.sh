@@ -46,7 +46,7 @@ if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
   packages+=(orca)
 fi
 if [[ ${NF_WITH_PACKAGING:-0} == 1 ]]; then
-  packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file)
+  packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file lintian)
 fi
 
 missing=()

@@ -70,7 +70,10 @@ common=(-std=c++20 -U_LIBCPP_HAS_NO_VENDOR_AVAILABILITY_ANNOTATIONS -I"$root")
 # The warnings of cmake/ProjectWarnings.cmake for clang, and the Darwin-only narrowing.
 warnings=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wnon-virtual-dtor
   -Wold-style-cast -Woverloaded-virtual -Wshadow -Wshorten-64-to-32 -Werror)
+# The defines ui/CMakeLists.txt gives the window layer.
+app_id=$(sed -n 's/^set(NF_APP_ID "\(.*\)")$/\1/p' "$root/cmake/AppIdentity.cmake")
 qt_flags=(-DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_TESTLIB_LIB -DNF_VERSION=\"1.0\"
+  -DNF_APP_ID=\"$app_id\"
   -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets"
   -isystem "$qt/QtTest")
 # moc reads the same defines and include folders (it knows -I, not -isystem).

@@ -11,6 +11,10 @@
 # end (see tests/ui/a11y_harness.cpp). Then prints what the harness did and what Orca
 # spoke, in time order, and how many children-changed events Orca received. Needs root
 # for the private network, and xdotool for "entry", "rest" and "focus".
+# The Orca it runs is private: its own process namespace (where Orca's check for other
+# Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
+# session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the
+# speech server it starts stay there), and everything it started ends with the namespace.
 #   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive] [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +27,10 @@ harness=$(realpath build/dev/tests/ui/a11y_harness)
 steps="${log%.*}-harness.txt"
 # Orca writes its debug log through a block buffer that is lost when it is stopped: run it
 # with that one file line-buffered, so that the log holds everything up to the end.
-orca=$(mktemp --suffix=.py)
-trap 'rm -f "$orca"' EXIT
+private=$(mktemp -d)
+trap 'rm -rf "$private"' EXIT
+orca=$private/run-orca.py # (not orca.py: Python would import it as Orca's own package)
+mkdir -m 700 "$private/home" "$private/run"
 cat >"$orca" <<'PY'
 import builtins
 import runpy
@@ -41,10 +47,14 @@ def line_buffered(file, mode="r", *args, **kwargs):
 
 
 builtins.open = line_buffered
-sys.argv = ["orca", "--replace", "--debug-file=" + log]
+sys.argv = ["orca", "--debug-file=" + log]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 PY
-dbus-run-session -- sh -c '
+env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY \
+  -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \
+  HOME="$private/home" XDG_RUNTIME_DIR="$private/run" \
+  unshare --pid --fork --mount-proc --kill-child \
+  dbus-run-session -- sh -c '
   /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
   launcher=$!
   QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a sh -c "
@@ -61,7 +71,8 @@ dbus-run-session -- sh -c '
   exit $status' sh "$log" "$harness" "$what" "$steps" "$orca"
 # Both logs start their lines with the local time (HH:MM:SS.fraction - ...).
 {
-  grep "^harness: " "$steps" | sed 's/^harness: //'
+  # (scan, panel and keyboard stamp nothing: no harness line is no error)
+  { grep "^harness: " "$steps" || true; } | sed 's/^harness: //'
   grep "SPEECH OUTPUT" "$log"
 } | sort -s -k1,1
 echo "children-changed events Orca received: $(grep -c 'EVENT MANAGER: object:children-changed' "$log")"

@@ -53,9 +53,7 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LAN
     scripts/install-deps.sh
     echo "$(. /etc/os-release && echo "$PRETTY_NAME"): $(g++ --version | head -1); $(cmake --version | head -1);" \
          "Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev)"
-    clang-format --version
-    find discovery ui main tests bench fuzz -name "*.cpp" -o -name "*.h" |
-      xargs clang-format --dry-run -Werror
+    scripts/format-check.sh
     scripts/test.sh
     scripts/package.sh
     if dpkg --compare-versions "$(dpkg-query -W -f="\${Version}" qt6-base-dev)" ge 6.5; then

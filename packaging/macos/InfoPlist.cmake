@@ -1,6 +1,7 @@
 # Fills the bundle's Info.plist template; used by the build and by the test that checks it.
 set(NF_BUNDLE_NAME "Norvale Finder")
-set(NF_BUNDLE_IDENTIFIER "example.norvale.Finder")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/AppIdentity.cmake")
+set(NF_BUNDLE_IDENTIFIER "${NF_APP_ID}")
 set(NF_BUNDLE_ICON "NorvaleFinder.icns")
 # Without this text macOS 15 and later silently deny the app's connections on the LAN.
 set(NF_LOCAL_NETWORK_USAGE

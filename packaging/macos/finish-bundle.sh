@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Trims the deployed bundle to what the program uses and adds Qt's own translations:
-# runs after Qt's deployment, before signing.
-#   finish-bundle.sh "Norvale Finder.app" QT_TRANSLATIONS_DIR
+# Trims the deployed bundle to what the program uses, adds Qt's own translations and the
+# notice and licence texts the redistributed Qt needs: runs after Qt's deployment, before
+# signing.
+#   finish-bundle.sh "Norvale Finder.app" QT_TRANSLATIONS_DIR QT_VERSION
 # Plugins kept: the Cocoa platform and the macOS style. The window icon comes from the
 # bundle's .icns on macOS, so no image or icon-engine plugin is needed, nor the frameworks
 # such plugins would pull in: once the plugins are out, every framework that no remaining
 # binary loads is taken out too (QtSvg, which only the SVG icon plugin loads), as
 # scripts/check-bundle.sh refuses a framework nothing loads. Translations: qtbase_*.qm, for the panels' localised "OK",
-# into Contents/translations, where a deployed Qt looks for them.
+# into Contents/translations, where a deployed Qt looks for them. Qt's notice: Qt is used
+# under the LGPL-3.0, which asks a redistributed copy to carry the licence (and the GPL-3.0
+# it builds on) and to say where the library's source is; Contents/Resources/Qt holds
+# NOTICE.txt, naming the version, the frameworks, the licence and the source, and the two
+# texts from packaging/licenses (scripts/check-bundle.sh refuses a bundle without them).
 set -euo pipefail
 app=$1
 translations=$2
+qt_version=$3
+licenses=$(cd "$(dirname "$0")/../licenses" && pwd)
+[[ $qt_version =~ ^([0-9]+\.[0-9]+)\.[0-9]+$ ]] || {
+  echo "finish-bundle: '$qt_version' is not a Qt version (6.10.1)" >&2
+  exit 1
+}
+qt_series=${BASH_REMATCH[1]}
 plugins="$app/Contents/PlugIns"
 keep=(platforms/libqcocoa.dylib styles/libqmacstyle.dylib)
 
@@ -87,3 +99,29 @@ done
   exit 1
 }
 echo "finish-bundle: $found of Qt's translations added"
+
+notice="$app/Contents/Resources/Qt"
+mkdir -p "$notice"
+cp "$licenses/LGPL-3.0.txt" "$licenses/GPL-3.0.txt" "$notice/"
+{
+  echo "Norvale Finder includes Qt $qt_version, by The Qt Company Ltd. and other contributors."
+  echo
+  echo "Qt is used under the GNU Lesser General Public License version 3 (LGPL-3.0),"
+  echo "whose text is in LGPL-3.0.txt; it builds on the GNU General Public License"
+  echo "version 3, whose text is in GPL-3.0.txt. Qt is included unmodified and loaded"
+  echo "at run time from Contents/Frameworks and Contents/PlugIns, where you may replace"
+  echo "it with a compatible build of Qt, modified or not (then sign the bundle again:"
+  echo "codesign --force --deep --sign - \"Norvale Finder.app\")."
+  echo
+  echo "The source code of Qt $qt_version:"
+  echo "  https://download.qt.io/official_releases/qt/$qt_series/$qt_version/"
+  echo "  (every release: https://download.qt.io/official_releases/qt/)"
+  echo
+  echo "Qt's parts in this bundle:"
+  for part in "$app"/Contents/Frameworks/*.framework "$app"/Contents/PlugIns/*/*; do
+    if [[ -e $part ]]; then
+      echo "  ${part#"$app"/}"
+    fi
+  done
+} >"$notice/NOTICE.txt"
+echo "finish-bundle: Qt $qt_version's notice and licence texts added in Contents/Resources/Qt"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The bundle check against small Mach-O app bundles made here (clang for arm64-apple-macos,
 # ld64.lld, read back with llvm-otool): a self-contained bundle is accepted, and each way a
-# bundle can reach outside itself, or claim an older macOS than its binaries need, is
-# refused with its reason.   bundle_fixtures.sh CHECK_BUNDLE_SCRIPT
+# bundle can reach outside itself, or claim an older macOS than its binaries need, or carry
+# Qt without Qt's notice, is refused with its reason.   bundle_fixtures.sh CHECK_BUNDLE_SCRIPT
 # Exits 77 (skipped) where the Mach-O tools are missing.
 set -euo pipefail
 check=$(realpath "$1")
+licenses=$(realpath "$(dirname "$check")/../packaging/licenses")
 
 find_tool() {
   command -v "$1" 2>/dev/null || ls /usr/lib/llvm-*/bin/"$1" 2>/dev/null | tail -1 || true
@@ -64,8 +65,12 @@ make_bundle() {
   fi
   link "$contents/PlugIns/platforms/libqcocoa.dylib" 13.0 dylib -install_name libqcocoa.dylib \
     plugin.o "$core" libSystem.B.dylib -rpath @loader_path/../../Frameworks
-  mkdir -p "$contents/Resources"
+  mkdir -p "$contents/Resources/Qt"
   printf 'icns' >"$contents/Resources/NorvaleFinder.icns"
+  # Qt's notice and licence texts, as finish-bundle.sh writes them.
+  printf 'Qt 6.10.1, under the LGPL-3.0; source: https://download.qt.io/official_releases/qt/\n' \
+    >"$contents/Resources/Qt/NOTICE.txt"
+  cp "$licenses/LGPL-3.0.txt" "$licenses/GPL-3.0.txt" "$contents/Resources/Qt/"
   python3 - "$contents/Info.plist" <<'PY'
 import plistlib, sys
 plistlib.dump({"CFBundleExecutable": "Norvale Finder", "CFBundleIconFile": "NorvaleFinder.icns",
@@ -125,10 +130,19 @@ ln -s Versions/Current/QtSvg \
   "unused-framework/Norvale Finder.app/Contents/Frameworks/QtSvg.framework/QtSvg"
 expect unused-framework "Frameworks/QtSvg.framework is loaded by no binary in the bundle"
 
+# Qt's frameworks redistributed without Qt's notice, or without the licence text it names.
+make_bundle no-qt-notice 13.0 plain
+rm "no-qt-notice/Norvale Finder.app/Contents/Resources/Qt/NOTICE.txt"
+expect no-qt-notice "the bundle carries Qt but not its notice, Resources/Qt/NOTICE.txt"
+make_bundle no-licence-text 13.0 plain
+rm "no-licence-text/Norvale Finder.app/Contents/Resources/Qt/LGPL-3.0.txt"
+expect no-licence-text "Qt's licence text, Resources/Qt/LGPL-3.0.txt, is missing"
+
 # The bundle as Qt's deployment leaves it (the SVG icon plugin and its framework), trimmed by
-# the build's own step: the plugin and then the framework it alone needed go, and the check
-# accepts what is left.
+# the build's own step: the plugin and then the framework it alone needed go, Qt's notice
+# comes in, and the check accepts what is left.
 make_bundle deployed 13.0 svg
+rm -r "deployed/Norvale Finder.app/Contents/Resources/Qt"
 svg_framework="deployed/Norvale Finder.app/Contents/Frameworks/QtSvg.framework"
 mkdir -p "$svg_framework/Versions/A"
 cp QtSvg "$svg_framework/Versions/A/"
@@ -138,7 +152,7 @@ ln -s Versions/Current/QtSvg "$svg_framework/QtSvg"
 mkdir -p translations
 : >translations/qtbase_de.qm
 if finish=$("$(dirname "$check")/../packaging/macos/finish-bundle.sh" \
-  "deployed/Norvale Finder.app" translations 2>&1) && [[ ! -e $svg_framework ]]; then
+  "deployed/Norvale Finder.app" translations 6.10.1 2>&1) && [[ ! -e $svg_framework ]]; then
   echo "ok   deployed: finish-bundle.sh took out $(grep -c 'left out' <<<"$finish") items"
   expect deployed accept
 else

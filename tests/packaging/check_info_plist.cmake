@@ -15,7 +15,7 @@ expect_key(NSLocalNetworkUsageDescription "<string>[^<]*local network[^<]*</stri
 expect_key(CFBundleShortVersionString "<string>${VERSION}</string>")
 expect_key(CFBundleVersion "<string>${VERSION}</string>")
 expect_key(CFBundleName "<string>Norvale Finder</string>")
-expect_key(CFBundleIdentifier "<string>example\\.norvale\\.[A-Za-z]+</string>")
+expect_key(CFBundleIdentifier "<string>${NF_APP_ID}</string>")
 expect_key(CFBundleExecutable "<string>Norvale Finder</string>")
 expect_key(CFBundleIconFile "<string>[^<]+\\.icns</string>")
 expect_key(NSHighResolutionCapable "<true/>")

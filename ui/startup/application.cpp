@@ -24,7 +24,7 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("example.norvale.Finder"));
+    QApplication::setDesktopFileName(QStringLiteral(NF_APP_ID));
     // Before the window is made: it takes the palette and style from the start.
     keepContrast(app);
     loadToolkitTranslations(app);

@@ -42,7 +42,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     : QMainWindow(parent), startSweep(std::move(starter)) {
     setWindowTitle(tr("Norvale Finder"));
     // The installed theme icon where there is one, else the one built in.
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("example.norvale.Finder"),
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(NF_APP_ID),
                                    QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
     setMenuBar(buildHelpMenuBar(this));
 
