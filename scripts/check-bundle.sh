@@ -15,7 +15,7 @@
 # nothing loads is dead weight left behind by the deployment).
 # On a Mac also: the signature verifies (codesign), and a launch of the program on its own
 # platform plugin (scripts/launch-check.sh) is still running after 5 s, with the Cocoa plugin
-# and Qt loaded from the bundle and nothing from /opt/homebrew or /usr/local.
+# and Qt loaded from the bundle and nothing from outside it but the system's libraries.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
