@@ -81,7 +81,8 @@ stand_in() {
     "$contents/Frameworks/QtCore.framework/Versions/A"
   : >"$contents/PlugIns/platforms/libqcocoa.dylib"
   : >"$contents/Frameworks/QtCore.framework/Versions/A/QtCore"
-  "${CC:-cc}" -std=c99 -Wall -Wextra -Werror "$@" -o "$contents/MacOS/Norvale Finder" \
+  # (${1+"$@"}: bash 3.2, a Mac's, calls an empty "$@" unbound under set -u.)
+  "${CC:-cc}" -std=c99 -Wall -Wextra -Werror ${1+"$@"} -o "$contents/MacOS/Norvale Finder" \
     "$work/stand_in.c"
 }
 
