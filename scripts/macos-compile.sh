@@ -58,7 +58,7 @@ echo "compiler: zig $("$zig" version) ($("$zig" cc --version | head -1))"
 otool=$(command -v llvm-otool || ls /usr/lib/llvm-*/bin/llvm-otool 2>/dev/null | sort -V | tail -1) ||
   true
 [[ -n $otool ]] || fail "llvm-otool is missing (the llvm package; scripts/install-deps.sh)"
-qt=${NF_QT_INCLUDE:-$(ls -d /usr/include/*-linux-gnu/qt6 2>/dev/null | head -1)}
+qt=$(ls -d /usr/include/*-linux-gnu/qt6 2>/dev/null | head -1)
 [[ -d $qt/QtWidgets ]] || fail "Qt's headers are missing (qt6-base-dev; scripts/install-deps.sh)"
 moc=$(ls /usr/lib/qt6/libexec/moc /usr/lib/qt6/bin/moc 2>/dev/null | head -1) || true
 [[ -n $moc ]] || fail "Qt's moc is missing (qt6-base-dev-tools; scripts/install-deps.sh)"
