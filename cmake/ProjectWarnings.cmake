@@ -1,4 +1,5 @@
-# Per-target compiler warnings; errors when NF_WARNINGS_AS_ERRORS is on (as in CI).
+# Per-target compiler warnings; errors when NF_WARNINGS_AS_ERRORS is on (the dev and
+# sanitizer presets, and CI; not the release build a user makes with scripts/run.sh).
 # Shadowing is checked for locals only on GCC: constructor parameters named after the
 # members they initialise are the house style.
 function(nf_set_warnings target)

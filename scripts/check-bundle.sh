@@ -18,7 +18,7 @@
 # the LGPL-3.0 and the GPL-3.0 (packaging/macos/finish-bundle.sh writes them).
 # On a Mac also: the signature verifies (codesign), and a launch of the program on its own
 # platform plugin (scripts/launch-check.sh) is still running after 5 s, with the Cocoa plugin
-# and Qt loaded from the bundle and nothing from /opt/homebrew or /usr/local.
+# and Qt loaded from the bundle and nothing from outside it but the system's libraries.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 

@@ -42,6 +42,10 @@ fi
 if [[ ${NF_WITH_MACOS_COMPILE:-0} == 1 ]] && ! command -v npm >/dev/null; then
   packages+=(npm)
 fi
+# The macOS compile check has the build make Qt's resource files with Ninja, one by one.
+if [[ ${NF_WITH_MACOS_COMPILE:-0} == 1 ]]; then
+  packages+=(ninja-build)
+fi
 if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
   packages+=(orca)
 fi

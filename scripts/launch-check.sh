@@ -7,7 +7,8 @@
 # (QT_QPA_PLATFORM unset: the bundle holds the Cocoa plugin alone), with dyld printing each
 # library it loads (DYLD_PRINT_LIBRARIES=1). Accepts it when, after NF_LAUNCH_SECONDS
 # (5), it is still running, it loaded the Cocoa platform plugin and every Qt framework from
-# CONTENTS, and nothing from /opt/homebrew or /usr/local. Then ends it.
+# CONTENTS, and every library from CONTENTS or the system (/usr/lib, /System): nothing
+# from Homebrew, MacPorts or a build machine's Qt. Then ends it.
 # Also usable as a library: `source launch-check.sh` defines launch_check.
 
 # Prints the paths of the libraries in a DYLD_PRINT_LIBRARIES log, one a line: dyld 4
@@ -45,9 +46,10 @@ launch_check() {
 
   paths=$(loaded_paths "$log")
   local outside
-  outside=$(grep -E '^(/opt/homebrew|/usr/local)/' <<<"$paths" || true)
+  outside=$(awk -v here="$contents/" \
+    'length($0) && index($0, here) != 1 && !/^\/(usr\/lib|System)\//' <<<"$paths")
   if [[ -n $outside ]]; then
-    reason="it loaded libraries from outside the bundle:"$'\n'"$outside"
+    reason="it loaded libraries from outside the bundle and the system:"$'\n'"$outside"
   elif ! grep -qxF "$contents/PlugIns/platforms/libqcocoa.dylib" <<<"$paths"; then
     reason="it did not load the Cocoa platform plugin from $contents/PlugIns/platforms"
   elif ! grep -qE '/QtCore\.framework/' <<<"$paths"; then

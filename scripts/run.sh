@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 if [[ $(uname -s) == Darwin ]]; then
-  cmake --preset release -DCMAKE_PREFIX_PATH="$(brew --prefix qtbase)" >/dev/null
+  # Homebrew ships Qt as one keg per module (qtbase, qttools, ...) and Qt looks for its
+  # components beside its own package: only the Homebrew prefix, where every keg's CMake
+  # packages are linked, holds them all.
+  cmake --preset release -DCMAKE_PREFIX_PATH="$(brew --prefix)" >/dev/null
   cmake --build --preset release --target norvale-finder -j"$(sysctl -n hw.ncpu)"
   exec open -W "build/release/main/Norvale Finder.app"
 fi

@@ -22,8 +22,9 @@ if [[ $(uname -s) == Darwin ]]; then
       exit 1
     fi
   fi
+  # Qt's components and GoogleTest are linked into the Homebrew prefix from their own kegs.
   cmake --preset dev -DNF_BUILD_TESTS=ON -DNF_BUILD_BENCH=OFF \
-    -DCMAKE_PREFIX_PATH="$(brew --prefix qtbase);$(brew --prefix googletest)" >/dev/null
+    -DCMAKE_PREFIX_PATH="$(brew --prefix)" >/dev/null
   export QT_QPA_PLATFORM=offscreen
 else
   cmake --preset dev >/dev/null
@@ -35,5 +36,9 @@ log=build/dev/Testing/Temporary/LastTest.log
 if grep -qE '\[  SKIPPED \]|^SKIP   :' "$log" 2>/dev/null; then
   echo "Skipped, and why (the whole output of every test is in $log):"
   grep -E -A1 ': Skipped$|^SKIP   :' "$log" | grep -vE '^--$|^\s*Loc:' | sed 's/^/  /'
+fi
+if [[ $(uname -s) == Darwin ]]; then
+  echo "lo0 keeps the fake LAN's addresses until the Mac restarts; to remove them now, run:"
+  echo '  for n in 0 $(seq 2 255); do sudo ifconfig lo0 -alias 127.0.0.$n; done'
 fi
 exit "$status"

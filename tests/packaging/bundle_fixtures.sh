@@ -7,6 +7,8 @@
 set -euo pipefail
 check=$(realpath "$1")
 licenses=$(realpath "$(dirname "$check")/../packaging/licenses")
+# shellcheck source=fixture_verdict.sh
+source "$(dirname "$(realpath "$0")")/fixture_verdict.sh"
 
 find_tool() {
   command -v "$1" 2>/dev/null || ls /usr/lib/llvm-*/bin/"$1" 2>/dev/null | tail -1 || true
@@ -79,24 +81,11 @@ plistlib.dump({"CFBundleExecutable": "Norvale Finder", "CFBundleIconFile": "Norv
 PY
 }
 
-failures=0
 # expect NAME accept|REASON: runs the check on NAME's bundle.
 expect() {
-  local name=$1 want=$2 out status=0
-  out=$("$check" "$name/Norvale Finder.app" 2>&1) || status=$?
-  if [[ $want == accept ]]; then
-    if ((status == 0)); then
-      echo "ok   $name: accepted"
-    else
-      echo "FAIL $name: refused: $out"
-      failures=$((failures + 1))
-    fi
-  elif ((status != 0)) && grep -qF -- "$want" <<<"$out"; then
-    echo "ok   $name: refused: $(tail -1 <<<"$out")"
-  else
-    echo "FAIL $name: expected a refusal saying \"$want\", got (status $status): $out"
-    failures=$((failures + 1))
-  fi
+  local out status=0
+  out=$("$check" "$1/Norvale Finder.app" 2>&1) || status=$?
+  verdict "$1" "$2" "$status" "$out"
 }
 
 make_bundle self-contained 13.0 plain

@@ -221,7 +221,7 @@ private slots:
         int start = -1;
         int end = -1;
         text->selection(0, &start, &end);
-        QCOMPARE(QPair(start, end), QPair(0, 1));
+        QCOMPARE(qMakePair(start, end), qMakePair(0, 1));
         QCOMPARE(entry->selectedText(), QStringLiteral("1"));
         text->removeSelection(0);
         QCOMPARE(text->selectionCount(), 0);
