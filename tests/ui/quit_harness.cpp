@@ -7,18 +7,20 @@
 // the first: it prints the entry's text and what the entry offers, then quits.
 // With "threadlimitN GROUP" it moves itself, once the window is up, into the pids control
 // group GROUP with room for its threads now plus N, presses Scan, and once the list says why
-// no sweep could start, resizes and redraws the window, prints "answered" and waits for
-// SIGTERM.
+// no sweep could start, resizes the window, opens the About panel over it and draws it all,
+// prints "answered" and waits for SIGTERM.
 // With "startlimitN GROUP" it joins GROUP with room for its threads plus N before start-up,
-// then once the window is shown redraws it, prints "answered" and waits for SIGTERM.
+// then once the window is shown redraws it as above, prints "answered" and waits for SIGTERM.
 // With "stuck" it raises SIGTERM once the window is up and then holds the GUI thread for
 // good, as a toolkit waiting on a thread that never comes would.
 // Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
-// it ends without saying why, 5 when it cannot join the group.
+// it ends without saying why, 5 when it cannot join the group, 6 when an interface it set
+// up reports no carrier within the limit.
 #include "discovery/filelimit.h"
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
+#include "tests/support/netns.h"
 #include "tests/support/pidsgroup.h"
 #include "tests/support/threadcount.h"
 #include "ui/results/resultsfeed.h"
@@ -28,6 +30,7 @@
 #include "ui/window/subnetentry.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCompleter>
 #include <QPixmap>
 #include <QPushButton>
@@ -48,6 +51,7 @@ constexpr int kNoNamespace = 77;
 constexpr int kSweepNeverEnded = 3;
 constexpr int kNoReason = 4;
 constexpr int kNoGroup = 5;
+constexpr int kNoCarrier = 6;
 constexpr int kIdleAfterShowMs = 500;
 constexpr int kGiveUpMs = 30'000;
 constexpr const char* kLowLimit = "lowlimit";
@@ -61,10 +65,16 @@ void joinAtThreadLimit(const std::string& group, int extra) {
     }
 }
 
-// Lays the window out anew and draws all of it (the toolkit splits fills this large over
-// its drawing threads), then says so on stdout.
+// Lays the window out anew, opens the About panel (its shade over the whole window is a
+// fill the toolkit splits over its drawing threads) and draws all of it, then says so on
+// stdout.
 void redrawAndSayAnswered(MainWindow& window) {
     window.resize(window.size() + QSize(40, 40));
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text() == QLatin1String("About")) {
+            action->trigger();
+        }
+    }
     [[maybe_unused]] const QPixmap drawn = window.grab();
     std::printf("answered\n");
     std::fflush(stdout);
@@ -163,6 +173,10 @@ int main(int argc, char** argv) {
             "ip link set nfwifipeer up && ip route add default dev nfwired";
         if (std::system(setup) != 0) {
             return kNoNamespace;
+        }
+        // Both carriers are up before the entry reads the interfaces.
+        if (!fake::waitForCarrier({"nfwired", "nfwifi"}).empty()) {
+            return kNoCarrier;
         }
         runApplication(argc, argv, [](MainWindow& window) {
             printOffered(window);

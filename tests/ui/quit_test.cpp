@@ -305,7 +305,7 @@ TEST(OfferedPrefixes, BothNetworksOfTheMachineAreOffered) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
         GTEST_SKIP() << "cannot create a network namespace with interfaces here (needs root)";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "6: an interface reported no carrier";
     EXPECT_EQ(out, "10.20.30\n10.20.30 \u2014 nfwired\n172.16.9 \u2014 nfwifi\n");
 }
 
