@@ -112,7 +112,7 @@ TEST(LocalPrefixes, OffersEveryNetworkThatIsUpAndRunning) {
 // On this machine, in a namespace whose interfaces the test sets: every prefix that is up
 // and running is listed with its interfaces, and the default route's is still proposed.
 // An interface that is down, one whose peer is down (no carrier), and a /30 are told apart
-// as the system reports them.
+// as the system reports them, once the kernel reports the carriers the setup raised.
 TEST(LocalPrefixes, ListsTheInterfacesOfThisMachine) {
     const auto run = fake::runInNetworkNamespace(
         {"ip link add nfwired type veth peer name nfwiredpeer",
@@ -127,6 +127,11 @@ TEST(LocalPrefixes, ListsTheInterfacesOfThisMachine) {
          "ip addr add 10.3.3.5/30 dev nfsmall", "ip link set nfsmall up",
          "ip link set nfsmallpeer up", "ip addr add 10.20.30.41/24 dev nfwifi"},
         [] {
+            const std::string without = fake::waitForCarrier({"nfwired", "nfwifi", "nfsmall"});
+            if (!without.empty()) {
+                return "no carrier within " + std::to_string(fake::kCarrierLimit.count()) +
+                       " s on: " + without + "\n";
+            }
             std::string out = discovery::getDefaultSubnet() + "\n";
             for (const auto& offered :
                  discovery::localPrefixes(discovery::listInterfaceAddresses())) {

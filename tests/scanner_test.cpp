@@ -258,9 +258,11 @@ TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
 TEST(Sweep, GivesUpAHostThatNeverAnswersAtItsLimit) {
     // A sweep whose only live host never answers lasts as long as that host is allowed:
     // never less than its limit, and nowhere near what the host would take without one
-    // (the system's own connect timeout is over a minute; a silent host, forever). How
-    // close to the limit a sweep ends is measured by the sweep benchmark, not here.
-    constexpr auto kFarBelowTheAlternatives = 5s;
+    // (the system's own connect timeout is over two minutes; a silent host, forever). How
+    // close to the limit a sweep ends is measured by the sweep benchmark, not here: on a
+    // busy two-core machine under ThreadSanitizer the other 253 hosts' refusals alone can
+    // take seconds (5.04 s seen beside two busy loops).
+    constexpr auto kFarBelowTheAlternatives = 30s;
     const struct {
         const char* what;
         Host host;

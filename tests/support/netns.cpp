@@ -4,6 +4,7 @@
 #include "discovery/socket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +13,40 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fake {
+
+namespace {
+
+// Whether the interface reports its carrier now.
+bool hasCarrier(int socketFd, const std::string& name) {
+    ifreq request{};
+    std::strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    return ::ioctl(socketFd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING) != 0;
+}
+
+} // namespace
+
+std::string waitForCarrier(const std::vector<std::string>& interfaces,
+                           std::chrono::milliseconds limit) {
+    constexpr std::chrono::milliseconds kRecheck{5};
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    const discovery::Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    while (true) {
+        std::string without;
+        for (const std::string& name : interfaces) {
+            if (!hasCarrier(fd.get(), name)) {
+                without += (without.empty() ? "" : " ") + name;
+            }
+        }
+        if (without.empty() || std::chrono::steady_clock::now() >= giveUp) {
+            return without;
+        }
+        std::this_thread::sleep_for(kRecheck);
+    }
+}
 
 #ifndef __linux__
 

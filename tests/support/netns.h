@@ -1,6 +1,7 @@
 // Runs a piece of a test in a private network namespace of its own, in a child process.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,5 +20,15 @@ struct NamespaceRun {
 // shell command of setup there, then body, and hands body's text back to the parent.
 NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
                                    const std::function<std::string()>& body);
+
+// How long an interface set up may take to report its carrier: the kernel raises a veth's
+// carrier (IFF_RUNNING) after `ip link set ... up` returns, with link events batched up to
+// a second apart.
+inline constexpr std::chrono::seconds kCarrierLimit{10};
+
+// Waits, at most until limit has passed, until each named interface reports its carrier;
+// returns the names of those that still do not, separated by spaces (empty when all do).
+std::string waitForCarrier(const std::vector<std::string>& interfaces,
+                           std::chrono::milliseconds limit = kCarrierLimit);
 
 } // namespace fake

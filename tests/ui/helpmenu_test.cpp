@@ -164,7 +164,8 @@ private slots:
         AppFixture finder(lan.port());
         finder.press();
         helpAction(finder.window, "aboutAction")->trigger();
-        QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().value(2), QStringLiteral("Scan complete."),
+                                  kSweepEndsMs);
         QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.6 - Norvale Basic"));
         QCOMPARE(openPanels(finder.window).size(), 1);
     }

@@ -11,6 +11,11 @@
 #include <QTest>
 
 // The texts of a model's rows, in order.
+// How long a test waits for a sweep of the loopback hosts to end: about a second alone, but
+// over the 5 s QTRY_ waits for by default on a busy two-core machine (6.6 s and 7.2 s seen
+// beside two busy loops).
+inline constexpr int kSweepEndsMs = 60'000;
+
 inline QStringList rowTexts(const QAbstractItemModel* model) {
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row) {

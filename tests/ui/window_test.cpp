@@ -226,7 +226,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
         QCOMPARE(finder.rowTexts(), QStringList{QStringLiteral("Scanning...")});
-        QTRY_COMPARE(finder.rowTexts().value(3), QStringLiteral("Scan complete."));
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().value(3), QStringLiteral("Scan complete."),
+                                  kSweepEndsMs);
         // The "Scanning..." row showed its sweep's progress until every host was counted
         // as probed, before the completion record was sent.
         QVERIFY(!finder.row(0).data(ResultsModel::ProgressRole).isValid());
@@ -256,7 +257,8 @@ private slots:
         finder.press();
         finder.press();
         QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
-        QTRY_COMPARE(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2,
+                                  kSweepEndsMs);
     }
 
     void leadingZerosAreReadAsDecimal() {
@@ -264,7 +266,8 @@ private slots:
         lan.add(10, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
         AppFixture finder(lan.port(), QStringLiteral("127.000.000"));
         finder.press();
-        QTRY_COMPARE(finder.rowTexts().value(2), QStringLiteral("Scan complete."));
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().value(2), QStringLiteral("Scan complete."),
+                                  kSweepEndsMs);
         QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.10 - Norvale Basic"));
         QCOMPARE(finder.row(1).data(ResultsModel::UrlRole).toUrl(), QUrl("http://127.0.0.10"));
         QCOMPARE(finder.window.subnetEntry()->text(), QStringLiteral("127.000.000"));
@@ -300,7 +303,8 @@ private slots:
         QCOMPARE(finder.model()->rowCount(), 0);
         QTest::keyClick(button, Qt::Key_Space);
         QCOMPARE(finder.sweepsStarted(), 1);
-        QTRY_COMPARE(finder.rowTexts().value(1), QStringLiteral("Scan complete."));
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().value(1), QStringLiteral("Scan complete."),
+                                  kSweepEndsMs);
     }
 
     void tabMovesFromEntryToButtonToTheFirstLink() {

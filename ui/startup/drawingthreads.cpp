@@ -1,0 +1,61 @@
+// Starts the toolkit's drawing pool in full and keeps it: a blocking task per thread makes
+// the pool start each of them, and an expiry of -1 keeps them once idle.
+#include "drawingthreads.h"
+
+#include "discovery/threadlimit.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtGlobal>
+#include <chrono>
+#include <memory>
+
+// From Qt 6.6 on, the raster engine's fills and the image scaler use a pool of Qt GUI's
+// own; before, they use the global pool.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#include <QtGui/private/qguiapplication_p.h>
+#endif
+
+namespace {
+
+QThreadPool* drawingPool() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    return QGuiApplicationPrivate::qtGuiThreadPool(); // null: fills stay on the GUI thread
+#else
+    return QThreadPool::globalInstance();
+#endif
+}
+
+// Each task holds its thread until every task has one.
+struct StartGate {
+    QSemaphore started;
+    QSemaphore release;
+};
+
+} // namespace
+
+bool keepDrawingThreadsStarted() {
+    QThreadPool* pool = drawingPool();
+    if (pool == nullptr) {
+        return true;
+    }
+    pool->setExpiryTimeout(-1);
+    // Called before anything has drawn: the pool has no thread yet. A thread the system
+    // refuses leaves its task unrun, so ask first where the limit can be read, and bound
+    // the wait where it cannot.
+    const int threads = pool->maxThreadCount();
+    if (discovery::threadsFree() < threads) {
+        return false;
+    }
+    auto gate = std::make_shared<StartGate>();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([gate] {
+            gate->started.release();
+            gate->release.acquire();
+        });
+    }
+    const auto limitMs = std::chrono::milliseconds(kDrawingThreadsStartLimit).count();
+    const bool allStarted = gate->started.tryAcquire(threads, static_cast<int>(limitMs));
+    gate->release.release(threads);
+    return allStarted;
+}
