@@ -3,7 +3,9 @@
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
+#include "tests/ui/themepalettes.h"
 #include "tests/ui/urlrecorder.h"
+#include "ui/common/contrast.h"
 #include "ui/results/resultrowdelegate.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -218,6 +220,19 @@ private slots:
         QVERIFY(list->viewport()->rect().contains(inViewport()));
         probed = 200;
         QTRY_COMPARE(bar()->value(), 200);
+        // Drawn in a light and a dark theme's palette as the application raises them, its
+        // track (the trailing end) and fill (the leading end) stand 3:1 from the list.
+        for (const QPalette& theme : {fusionLight(), adwaitaDark()}) {
+            finder.window.setPalette(withEnoughContrast(theme));
+            const QImage drawn = bar()->grab().toImage();
+            const QColor background = list->viewport()->palette().color(QPalette::Window);
+            const int middle = drawn.height() / 2;
+            const double track =
+                contrastRatio(drawn.pixelColor(drawn.width() - 2, middle), background);
+            const double fill = contrastRatio(drawn.pixelColor(1, middle), background);
+            QVERIFY2(track >= kControlContrast, qPrintable(QString::number(track)));
+            QVERIFY2(fill >= kControlContrast, qPrintable(QString::number(fill)));
+        }
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});
