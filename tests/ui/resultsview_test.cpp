@@ -221,17 +221,22 @@ private slots:
         probed = 200;
         QTRY_COMPARE(bar()->value(), 200);
         // Drawn in a light and a dark theme's palette as the application raises them, its
-        // track (the trailing end) and fill (the leading end) stand 3:1 from the list.
+        // fill (the leading end) stands 3:1 from the list and from the unfilled track's
+        // inside, and the track's edge (the trailing end) 3:1 from the list.
         for (const QPalette& theme : {fusionLight(), adwaitaDark()}) {
             finder.window.setPalette(withEnoughContrast(theme));
             const QImage drawn = bar()->grab().toImage();
             const QColor background = list->viewport()->palette().color(QPalette::Window);
             const int middle = drawn.height() / 2;
-            const double track =
-                contrastRatio(drawn.pixelColor(drawn.width() - 2, middle), background);
-            const double fill = contrastRatio(drawn.pixelColor(1, middle), background);
-            QVERIFY2(track >= kControlContrast, qPrintable(QString::number(track)));
-            QVERIFY2(fill >= kControlContrast, qPrintable(QString::number(fill)));
+            const QColor fill = drawn.pixelColor(1, middle);
+            const double ratios[] = {
+                contrastRatio(drawn.pixelColor(drawn.width() - 1, middle), background),
+                contrastRatio(fill, background),
+                contrastRatio(fill, drawn.pixelColor(drawn.width() - 3, middle)),
+            };
+            for (const double ratio : ratios) {
+                QVERIFY2(ratio >= kControlContrast, qPrintable(QString::number(ratio)));
+            }
         }
 
         probed = 254;
