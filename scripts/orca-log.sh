@@ -10,7 +10,8 @@
 # panel, and "inactive" scans behind another window and activates the main one after the
 # end. "progress" scans once with all 254 hosts answering after 0.7 s, and the private
 # Orca says progress bars' values once a second, in any application (its defaults: every
-# 10 s, in the active one); "offers" types "127.0.0" key by key into the emptied entry,
+# 10 s, in the active one); mid-sweep, Orca's flat review keys read the line under the Scan
+# button, where the bar is; "offers" types "127.0.0" key by key into the emptied entry,
 # then Down twice into the list of offers (see tests/ui/a11y_harness.cpp). Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root

@@ -21,8 +21,11 @@
 // pinned over the list), the display is saved to NF_HARNESS_SHOT when set. With NF_HARNESS_DARK
 // set, the window uses the Fusion style with a dark palette.
 // "progress": all 254 hosts answer after 0.7 s and Scan is pressed once, so that the sweep's
-// progress bar lasts several seconds. "offers": in the network of "entry", the prefix
-// "127.0.0" is typed key by key into the emptied entry, then Down twice and Escape.
+// progress bar lasts several seconds; mid-sweep, the screen reader's flat review (Orca's
+// desktop keys: KP_Up says the line under review, KP_Page_Up moves to the next) goes down
+// from the Scan button to the list's first line, where the bar is. "offers": in the network of
+// "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then Down twice and
+// Escape.
 #include "tests/support/fakelan.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -311,6 +314,15 @@ int main(int argc, char** argv) {
         }
         if (mode == "full" || mode == "rest" || mode == "progress") {
             scanAll(window, mode == "rest");
+            if (mode == "progress") {
+                // The screen reader's flat review: the current line, then the next ones.
+                for (const auto& [ms, key] :
+                     {std::pair{2300, "KP_Up"}, std::pair{2900, "KP_Page_Up"},
+                      std::pair{3500, "KP_Page_Up"}}) {
+                    at(ms, window,
+                       [key = QString::fromLatin1(key)] { xdotool(QStringLiteral("key ") + key); });
+                }
+            }
             at(kLongRunMs, window, [&window] { window.close(); });
             return;
         }
