@@ -8,14 +8,20 @@
 # 254 hosts answering, "rest" the same with the pointer resting over the list, "focus"
 # presses with an invalid prefix, scans, Tabs into the list and goes through the About
 # panel, and "inactive" scans behind another window and activates the main one after the
-# end (see tests/ui/a11y_harness.cpp). Then prints what the harness did and what Orca
-# spoke, in time order, and how many children-changed events Orca received. Needs root
-# for the private network, and xdotool for "entry", "rest" and "focus".
+# end. "progress" scans once with all 254 hosts answering after 0.7 s, and the private
+# Orca says progress bars' values once a second, in any application (its defaults: every
+# 10 s, in the active one); mid-sweep, Orca's flat review keys read the line under the Scan
+# button, where the bar is; "offers" types "127.0.0" key by key into the emptied entry,
+# then Down twice into the list of offers (see tests/ui/a11y_harness.cpp). Then prints
+# what the harness did and what Orca spoke, in time order, and how many children-changed
+# events Orca received. Needs root
+# for the private network, and xdotool for "entry", "rest", "focus" and "offers".
 # The Orca it runs is private: its own process namespace (where Orca's check for other
 # Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
 # session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the
 # speech server it starts stay there), and everything it started ends with the namespace.
-#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive] [debug-log-file]
+#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers]
+#                       [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 NF_WITH_SCREEN_READER=1 scripts/install-deps.sh
@@ -25,6 +31,8 @@ what=${1:-scan}
 log=$(realpath -m "${2:-build/dev/orca-debug.txt}")
 harness=$(realpath build/dev/tests/ui/a11y_harness)
 steps="${log%.*}-harness.txt"
+interval= # Orca's own progress bar update interval
+[[ $what == progress ]] && interval=1
 # Orca writes its debug log through a block buffer that is lost when it is stopped: run it
 # with that one file line-buffered, so that the log holds everything up to the end.
 private=$(mktemp -d)
@@ -38,6 +46,16 @@ import sys
 
 log = sys.argv[1]
 plain = builtins.open
+
+if len(sys.argv) > 2:
+    # Progress bars' values said this many seconds apart, wherever the bar is: settings
+    # read as Orca starts, in this private Orca only.
+    sys.path.insert(1, "/usr/lib/python3/dist-packages")
+    from orca import settings
+
+    settings.progressBarUpdateInterval = int(sys.argv[2])
+    settings.progressBarVerbosity = settings.PROGRESS_BAR_ALL
+    settings.speakProgressBarUpdates = True
 
 
 def line_buffered(file, mode="r", *args, **kwargs):
@@ -58,7 +76,7 @@ env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISP
   /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
   launcher=$!
   QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 xvfb-run -a sh -c "
-    /usr/bin/python3 \"$5\" \"$1\" >/dev/null 2>&1 &
+    /usr/bin/python3 \"$5\" \"$1\" $6 >/dev/null 2>&1 &
     orca=\$!
     sleep 4
     \"$2\" \"$3\" 2>\"$4\"
@@ -68,7 +86,7 @@ env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISP
     exit \$status"
   status=$?
   kill "$launcher" 2>/dev/null
-  exit $status' sh "$log" "$harness" "$what" "$steps" "$orca"
+  exit $status' sh "$log" "$harness" "$what" "$steps" "$orca" "$interval"
 # Both logs start their lines with the local time (HH:MM:SS.fraction - ...).
 {
   # (scan, panel and keyboard stamp nothing: no harness line is no error)

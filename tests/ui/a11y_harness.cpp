@@ -20,6 +20,12 @@
 // meet (its progress
 // pinned over the list), the display is saved to NF_HARNESS_SHOT when set. With NF_HARNESS_DARK
 // set, the window uses the Fusion style with a dark palette.
+// "progress": all 254 hosts answer after 0.7 s and Scan is pressed once, so that the sweep's
+// progress bar lasts several seconds; mid-sweep, the screen reader's flat review (Orca's
+// desktop keys: KP_Up says the line under review, KP_Page_Up moves to the next) goes down
+// from the Scan button to the list's first line, where the bar is. "offers": in the network of
+// "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then Down twice and
+// Escape.
 #include "tests/support/fakelan.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -190,6 +196,23 @@ void scanUnseen(MainWindow& window) {
     });
 }
 
+// Keys typed one a second into the emptied entry: "127.0.0", which opens the list of
+// offers at its first key, then Down twice into the offers, and Escape.
+void typeThenOpenOffers(MainWindow& window) {
+    SubnetEntry* entry = window.subnetEntry();
+    const QPoint centre = entry->mapToGlobal(entry->rect().center());
+    QStringList steps{QStringLiteral("mousemove %1 %2 click 1").arg(centre.x()).arg(centre.y()),
+                      QStringLiteral("key ctrl+a")};
+    for (const QChar key : QStringLiteral("127.0.0")) {
+        steps << QStringLiteral("type ") + key;
+    }
+    steps << QStringLiteral("key Down") << QStringLiteral("key Down")
+          << QStringLiteral("key Escape");
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        at(1000 * static_cast<int>(i + 1), window, [step = steps[i]] { xdotool(step); });
+    }
+}
+
 // Two presses 1.5 s apart; the display is saved once 254 devices are listed while the
 // newest sweep still runs.
 void scanTwice(MainWindow& window) {
@@ -256,16 +279,17 @@ int main(int argc, char** argv) {
     const bool keyboard = argc > 1 && std::strcmp(argv[1], "keyboard") == 0;
     const bool entryKeys = argc > 1 && std::strcmp(argv[1], "entry") == 0;
     const std::string_view mode = argc > 1 ? argv[1] : "scan";
-    const bool everyHost = mode == "full" || mode == "rest" || mode == "earlier";
+    const bool everyHost =
+        mode == "full" || mode == "rest" || mode == "earlier" || mode == "progress";
     if (::unshare(CLONE_NEWNET) != 0 ||
-        std::system(entryKeys
+        std::system(entryKeys || mode == "offers"
                         ? kEntryNetworks
                         : "ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
         return kNoNamespace;
     }
     static auto lan = std::make_unique<fake::FakeLan>(80);
     fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n");
-    if (mode == "earlier") {
+    if (mode == "earlier" || mode == "progress") {
         device.hold = std::chrono::milliseconds(700);
     }
     for (int host = 1; host <= 254; host += everyHost ? 1 : 2) {
@@ -283,8 +307,22 @@ int main(int argc, char** argv) {
             at(kLongRunMs, window, [&window] { window.close(); });
             return;
         }
-        if (mode == "full" || mode == "rest") {
+        if (mode == "offers") {
+            typeThenOpenOffers(window);
+            at(kLongRunMs, window, [&window] { window.close(); });
+            return;
+        }
+        if (mode == "full" || mode == "rest" || mode == "progress") {
             scanAll(window, mode == "rest");
+            if (mode == "progress") {
+                // The screen reader's flat review: the current line, then the next ones.
+                for (const auto& [ms, key] :
+                     {std::pair{2300, "KP_Up"}, std::pair{2900, "KP_Page_Up"},
+                      std::pair{3500, "KP_Page_Up"}}) {
+                    at(ms, window,
+                       [key = QString::fromLatin1(key)] { xdotool(QStringLiteral("key ") + key); });
+                }
+            }
             at(kLongRunMs, window, [&window] { window.close(); });
             return;
         }

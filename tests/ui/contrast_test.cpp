@@ -238,8 +238,8 @@ private slots:
     }
 
     // Every theme's palette, raised: each text at 4.5:1 on its background, the selection
-    // (which fills the progress bar) and a focus ring at 3:1; a palette that passes as the
-    // theme gives it is returned as it is, and raising twice changes nothing more.
+    // (which fills the progress bar), the progress track and a focus ring at 3:1; a palette that
+    // passes as the theme gives it is returned as it is, and raising twice changes nothing more.
     void paletteIsRaisedToEnoughContrast_data() { addPalettes(); }
     void paletteIsRaisedToEnoughContrast() {
         QFETCH(QPalette, palette);
@@ -256,6 +256,23 @@ private slots:
                 if (group == QPalette::Active) {
                     figures << QStringLiteral("%1 %2 -> %3")
                                    .arg(QLatin1String(pair.what))
+                                   .arg(before, 0, 'f', 2)
+                                   .arg(after, 0, 'f', 2);
+                }
+            }
+            // The pinned progress bar's track, drawn on the list, from the theme's mid shade.
+            QPalette inGroup = raised;
+            inGroup.setCurrentColorGroup(group);
+            const QColor track = progressTrackColour(inGroup);
+            for (const QPalette::ColorRole list : {QPalette::Base, QPalette::Window}) {
+                const double before =
+                    contrastRatio(palette.color(group, QPalette::Mid), palette.color(group, list));
+                const double after = contrastRatio(track, raised.color(group, list));
+                QVERIFY2(after >= kControlContrast, qPrintable(track.name()));
+                if (group == QPalette::Active) {
+                    figures << QStringLiteral("progress track on %1 %2 -> %3")
+                                   .arg(list == QPalette::Base ? QLatin1String("base")
+                                                               : QLatin1String("window"))
                                    .arg(before, 0, 'f', 2)
                                    .arg(after, 0, 'f', 2);
                 }

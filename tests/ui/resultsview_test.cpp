@@ -3,7 +3,9 @@
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
+#include "tests/ui/themepalettes.h"
 #include "tests/ui/urlrecorder.h"
+#include "ui/common/contrast.h"
 #include "ui/results/resultrowdelegate.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -218,6 +220,24 @@ private slots:
         QVERIFY(list->viewport()->rect().contains(inViewport()));
         probed = 200;
         QTRY_COMPARE(bar()->value(), 200);
+        // Drawn in a light and a dark theme's palette as the application raises them, its
+        // fill (the leading end) stands 3:1 from the list and from the unfilled track's
+        // inside, and the track's edge (the trailing end) 3:1 from the list.
+        for (const QPalette& theme : {fusionLight(), adwaitaDark()}) {
+            finder.window.setPalette(withEnoughContrast(theme));
+            const QImage drawn = bar()->grab().toImage();
+            const QColor background = list->viewport()->palette().color(QPalette::Window);
+            const int middle = drawn.height() / 2;
+            const QColor fill = drawn.pixelColor(1, middle);
+            const double ratios[] = {
+                contrastRatio(drawn.pixelColor(drawn.width() - 1, middle), background),
+                contrastRatio(fill, background),
+                contrastRatio(fill, drawn.pixelColor(drawn.width() - 3, middle)),
+            };
+            for (const double ratio : ratios) {
+                QVERIFY2(ratio >= kControlContrast, qPrintable(QString::number(ratio)));
+            }
+        }
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});

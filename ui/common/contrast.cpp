@@ -158,3 +158,9 @@ QPalette withEnoughContrast(const QPalette& palette) {
 QColor focusRingColour(const QPalette& palette, const QList<QColor>& backgrounds) {
     return withContrast(palette.color(QPalette::Highlight), backgrounds, kControlContrast);
 }
+
+QColor progressTrackColour(const QPalette& palette) {
+    return withContrast(palette.color(QPalette::Mid),
+                        {palette.color(QPalette::Base), palette.color(QPalette::Window)},
+                        kControlContrast);
+}

@@ -29,6 +29,11 @@ QColor withContrast(const QColor& colour, const QList<QColor>& backgrounds, doub
 // too faint is mended by moving the selection, while it still stands out from the list.
 QPalette withEnoughContrast(const QPalette& palette);
 
+// A progress bar's track: the palette's mid shade, moved just far enough in lightness to
+// stand out from a list's backgrounds (base and window). Mid itself stays as the theme gives
+// it, since frames and bevels shade with it between dark and light.
+QColor progressTrackColour(const QPalette& palette);
+
 // A focus ring's colour: the selection colour, moved just far enough in lightness to stand
 // out from every background next to the ring.
 QColor focusRingColour(const QPalette& palette, const QList<QColor>& backgrounds);

@@ -2,6 +2,7 @@
 #include "pinnedprogress.h"
 
 #include "main/scanresult.h"
+#include "ui/common/contrast.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 
@@ -15,10 +16,14 @@ namespace {
 
 constexpr int kSideMargin = 6;
 
-// A progress bar drawn as two plain fills in the palette's colours: the track in Mid, the
-// part done in Highlight, from the leading edge. Assistive technology sees a progress bar
-// with its value. (The style's own drawing may hand large spans to a pool of painting
-// threads, which the window cannot start when the open-file limit leaves nothing free.)
+// A progress bar drawn in the palette's colours: a track outlined in the mid shade raised to
+// stand out from the list, holding the list's own background, and the part done filled in
+// Highlight from the leading edge. The fill meets only the list's background, above, below
+// and where it ends, so the part done stands 3:1 from all it touches, in dark palettes too,
+// where no track colour could stand 3:1 from both the list and the fill. Assistive
+// technology sees a progress bar with its value. (The style's own drawing may hand large
+// spans to a pool of painting threads, which the window cannot start when the open-file
+// limit leaves nothing free.)
 class FlatProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
@@ -26,7 +31,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Mid));
+        painter.fillRect(rect(), progressTrackColour(palette()));
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Window));
         const int span = maximum() - minimum();
         const int done = span > 0 ? width() * (value() - minimum()) / span : 0;
         painter.fillRect(QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter,
