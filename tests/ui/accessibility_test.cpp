@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
 #include <atomic>
@@ -130,6 +131,29 @@ private:
             bridge()(event);
         }
     }
+};
+
+// Sees a key's release reach a widget. With a screen reader listening for keys, the bridge
+// holds each key event back until the reader has had it and only then delivers it; one
+// still held when the program ends is never freed.
+class KeyReleaseWatch : public QObject {
+public:
+    KeyReleaseWatch(QWidget* target, Qt::Key key) : key(key) { target->installEventFilter(this); }
+
+    bool released() const { return seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease &&
+            static_cast<QKeyEvent*>(event)->key() == static_cast<int>(key)) {
+            seen = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Qt::Key key;
+    bool seen = false;
 };
 
 fake::FakeLan* answeringLan() {
@@ -523,27 +547,30 @@ private slots:
         };
         // Each key where the window delivers it: to the list while it shows, else the entry.
         // The bridge may hold a key back until screen readers have had it: each is waited
-        // for, as a person types.
+        // for, up to its release, as a person types.
         const auto press = [&](Qt::Key key) {
-            QTest::keyClick(popup->isVisible() ? popup : static_cast<QWidget*>(entry), key);
+            QWidget* target = popup->isVisible() ? popup : static_cast<QWidget*>(entry);
+            const KeyReleaseWatch watchRelease(target, key);
+            QTest::keyClick(target, key);
+            return QTest::qWaitFor([&] { return watchRelease.released(); });
         };
         const QString prefix = QStringLiteral("127.0.0");
         for (qsizetype typed = 1; typed <= prefix.size(); ++typed) {
             const QChar c = prefix.at(typed - 1);
-            press(c == u'.' ? Qt::Key_Period : static_cast<Qt::Key>(c.unicode()));
+            QVERIFY(press(c == u'.' ? Qt::Key_Period : static_cast<Qt::Key>(c.unicode())));
             QTRY_COMPARE(entry->text(), prefix.left(typed));
         }
         QTRY_VERIFY(popup->isVisible());
         QTest::qWait(2 * Announcer::kSpacingMs); // anything said on the way has gone out
         QVERIFY2(offersSaid().isEmpty(), qPrintable(offersSaid().join(u'|')));
-        press(Qt::Key_Down);
+        QVERIFY(press(Qt::Key_Down));
         QTRY_COMPARE(offersSaid(), QStringList{QStringLiteral("1 network offered")});
-        press(Qt::Key_Escape);
+        QVERIFY(press(Qt::Key_Escape));
         QTRY_VERIFY(!popup->isVisible());
-        press(Qt::Key_Down); // the whole list, opened by the user
+        QVERIFY(press(Qt::Key_Down)); // the whole list, opened by the user
         QTRY_COMPARE(offersSaid().size(), 2);
         QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
-        press(Qt::Key_Escape);
+        QVERIFY(press(Qt::Key_Escape));
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each
