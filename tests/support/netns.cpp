@@ -33,7 +33,9 @@ std::string waitForCarrier(const std::vector<std::string>& interfaces,
                            std::chrono::milliseconds limit) {
     constexpr std::chrono::milliseconds kRecheck{5};
     const auto giveUp = std::chrono::steady_clock::now() + limit;
-    const discovery::Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    // SOCK_CLOEXEC is Linux's; this is built for macOS too.
+    const discovery::Fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+    ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
     while (true) {
         std::string without;
         for (const std::string& name : interfaces) {
