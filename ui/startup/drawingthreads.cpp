@@ -11,16 +11,31 @@
 #include <memory>
 
 // From Qt 6.6 on, the raster engine's fills and the image scaler use a pool of Qt GUI's
-// own; before, they use the global pool.
+// own, reached through a private call that has moved between releases (Qt 6.8 has it in
+// QThreadPoolPrivate, later releases in QGuiApplicationPrivate); before, the global pool.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#include <QtCore/private/qthreadpool_p.h>
 #include <QtGui/private/qguiapplication_p.h>
 #endif
 
 namespace {
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+// Whichever of the private calls this Qt has; null: fills stay on the GUI thread.
+template <typename Gui, typename Core> QThreadPool* toolkitPool() {
+    if constexpr (requires { Gui::qtGuiThreadPool(); }) {
+        return Gui::qtGuiThreadPool();
+    } else if constexpr (requires { Core::qtGuiInstance(); }) {
+        return Core::qtGuiInstance();
+    } else {
+        return QThreadPool::globalInstance();
+    }
+}
+#endif
+
 QThreadPool* drawingPool() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    return QGuiApplicationPrivate::qtGuiThreadPool(); // null: fills stay on the GUI thread
+    return toolkitPool<QGuiApplicationPrivate, QThreadPoolPrivate>();
 #else
     return QThreadPool::globalInstance();
 #endif
