@@ -61,7 +61,9 @@ done
 add_packages "$qtbase" "${base_packages[@]}"
 add_packages "$qttools" "${tools_packages[@]}"
 add_packages "$googletest" GTest
-add_links "$qtbase" "bin/$arch-qmake6" "include/$arch/qt6" lib/qt6 "lib/$arch/qt6" "lib/$arch/metatypes"
+add_links "$qtbase" "include/$arch/qt6" lib/qt6 "lib/$arch/qt6" "lib/$arch/metatypes"
+# Qt's tools in bin that its CMake packages name (qmake6; from Qt 6.8 on qtpaths6 too).
+for tool in /usr/bin/"$arch"-q*; do add_links "$qtbase" "bin/$(basename "$tool")"; done
 for lib in /usr/lib/"$arch"/libQt6*; do add_links "$qtbase" "lib/$arch/$(basename "$lib")"; done
 add_links "$googletest" include/gtest include/gmock
 for lib in /usr/lib/"$arch"/lib{gtest,gmock}*.a; do
