@@ -31,9 +31,16 @@ file "$stage/usr/share/icons/hicolor/16x16/apps/$id.png" | grep -q '16 x 16'
 file build/package/packaging/NorvaleFinder.icns | grep -qi 'icon'
 desktop-file-validate "$stage/usr/share/applications/$id.desktop"
 # --strict fails on errors, warnings and infos; a pedantic hint is refused here too.
-appstream=$(appstreamcli validate --no-net --pedantic --strict \
+# The metainfo names its developer with <developer>, as AppStream 1.0 asks (it calls
+# <developer_name> deprecated); AppStream before 1.0 (Debian 12's 0.16) does not know that
+# tag yet and says so, which is the one remark let through there.
+appstream=$(appstreamcli validate --no-net --pedantic \
               "$stage/usr/share/metainfo/$id.metainfo.xml" 2>&1) || { echo "$appstream" >&2; exit 1; }
-if grep -q '^[EWIP]:' <<<"$appstream"; then
+remarks=$(grep '^[EWIP]:' <<<"$appstream" || true)
+if dpkg --compare-versions "$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -1)" lt 1.0; then
+  remarks=$(grep -v '^I: [^ ]*: unknown-tag developer$' <<<"$remarks" || true)
+fi
+if [[ -n $remarks ]]; then
   echo "$appstream" >&2; exit 1
 fi
 dpkg-deb -f "$deb" Package Version Depends
