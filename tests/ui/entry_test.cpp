@@ -71,6 +71,15 @@ void press(SubnetEntry* entry, int key, Qt::KeyboardModifiers modifiers = Qt::No
 const QList<OfferedPrefix> kTwoNetworks{{QStringLiteral("192.168.1"), {QStringLiteral("eth0")}},
                                         {QStringLiteral("10.8.0"), {QStringLiteral("tun0")}}};
 
+// The window's entry offering the two networks above, emptied and given the focus.
+SubnetEntry* emptiedEntryOfTwoNetworks(AppFixture& finder) {
+    SubnetEntry* entry = finder.window.subnetEntry();
+    entry->setOfferSource([] { return kTwoNetworks; });
+    entry->clear();
+    entry->setFocus();
+    return entry;
+}
+
 } // namespace
 
 class EntryTest : public QObject {
@@ -362,10 +371,7 @@ private slots:
     void escapeGivesBackWhatWasTyped() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
-        SubnetEntry* entry = finder.window.subnetEntry();
-        entry->setOfferSource([] { return kTwoNetworks; });
-        entry->clear();
-        entry->setFocus();
+        SubnetEntry* entry = emptiedEntryOfTwoNetworks(finder);
         QTRY_VERIFY(entry->hasFocus());
         QTest::keyClicks(entry, QStringLiteral("192.168.50"));
         openList(entry);
@@ -458,10 +464,7 @@ private slots:
         QFETCH(bool, shown);
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
-        SubnetEntry* entry = finder.window.subnetEntry();
-        entry->setOfferSource([] { return kTwoNetworks; });
-        entry->clear();
-        entry->setFocus();
+        SubnetEntry* entry = emptiedEntryOfTwoNetworks(finder);
         QTRY_VERIFY(entry->hasFocus());
         QAbstractItemView* popup = entry->prefixCompleter()->popup();
         QSignalSpy spoken(entry, &SubnetEntry::announce);
