@@ -191,7 +191,7 @@ int runNewest(const char* portText, int stale, int gapMs) {
 // One newest-first row: a child presses `stale` times `gapMs` apart on lan's 127.0.0, then
 // once on 127.0.1, whose devices at .250-.254 answer; engine alone. Five children: the
 // medians of both presses and of their difference, and the worst difference.
-void newestCase(const fake::FakeLan& lan, const char* self, const std::string& what, int stale,
+void newestCase(fake::FakeLan& lan, const char* self, const std::string& what, int stale,
                 int gapMs) {
     constexpr int kRuns = 5;
     const std::string command = std::filesystem::read_symlink(self).string() + " --newest " +
@@ -202,6 +202,9 @@ void newestCase(const fake::FakeLan& lan, const char* self, const std::string& w
     std::vector<double> over;
     int mostWorkers = 0;
     for (int run = 0; run < kRuns; ++run) {
+        // The last child's connections end with it: each run's press alone starts on a LAN
+        // that serves nothing, not on one still ending hundreds of trickling connections.
+        lan.waitUntilIdle();
         FILE* child = ::popen(command.c_str(), "r");
         double a = 0;
         double b = 0;

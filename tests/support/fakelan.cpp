@@ -177,6 +177,10 @@ FakeLan::~FakeLan() {
     if (acceptor.joinable()) {
         acceptor.join();
     }
+    waitUntilIdle();
+}
+
+void FakeLan::waitUntilIdle() {
     std::unique_lock lock(mutex);
     handlersDone.wait(lock, [this] { return runningHandlers == 0; });
 }

@@ -67,6 +67,9 @@ public:
     // The most connections of served hosts that were open at once: counted at each accept,
     // from the connections whose prober had not yet closed its end.
     int peakConnections() const;
+    // Waits until no connection is being served: every prober has closed its end and each
+    // connection's thread has ended (a benchmark's next run then starts on a quiet LAN).
+    void waitUntilIdle();
 
 private:
     struct Listener {
