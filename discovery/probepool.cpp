@@ -1,6 +1,7 @@
 // The pool's workers: started where the growth rule asks, each taking the newest lane's next job.
 #include "probepool.h"
 
+#include "discovery/cores.h"
 #include "discovery/filelimit.h"
 #include "discovery/threadlimit.h"
 
@@ -33,7 +34,7 @@ thread_local bool handedOn = false;
 thread_local void* laneOfJob = nullptr;
 
 long toolkitThreads() {
-    return kToolkitThreads + static_cast<long>(std::max(1u, std::thread::hardware_concurrency()));
+    return kToolkitThreads + usableCores();
 }
 
 } // namespace
@@ -92,8 +93,7 @@ BlockingWait::~BlockingWait() {
 }
 
 ProbePool::ProbePool(const PoolBudget& budget, MachineReader reader)
-    : sized(budget), reader(std::move(reader)),
-      cores(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) {}
+    : sized(budget), reader(std::move(reader)), cores(usableCores()) {}
 
 ProbePool::~ProbePool() {
     {

@@ -1,5 +1,6 @@
 // The process's probe workers: how a limit sizes them, the order they take jobs in, how
 // many they are, and when a probe out of descriptors may wait for one.
+#include "discovery/cores.h"
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "discovery/threadlimit.h"
@@ -76,8 +77,13 @@ private:
     int count = 0;
 };
 
-unsigned cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+int cores() {
+    return discovery::usableCores();
+}
+
+// Threads the budget keeps for the toolkit on this machine, whatever its number of cores.
+int toolkitThreads() {
+    return discovery::kToolkitThreads + cores();
 }
 
 // A pool of n workers, whatever this machine's limits.
@@ -104,8 +110,8 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxWorkers, kMaxWorkers},
         {"open descriptors could not be counted", 256, -1, kNoLimit, 0, 1},
         {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxWorkers, 0},
-        {"threads beyond the toolkit's are the workers'", kNoLimit, 30, 200, kMaxWorkers,
-         200 - discovery::kToolkitThreads - static_cast<int>(cores())},
+        {"threads beyond the toolkit's are the workers'", kNoLimit, 30, toolkitThreads() + 170,
+         kMaxWorkers, 170},
     };
     for (const auto& row : table) {
         const PoolBudget budget = budgetFor(row.limit, row.open, row.threads);
@@ -113,29 +119,30 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         EXPECT_EQ(budget.workers, row.workers) << row.what;
     }
     // Between those: the toolkit's share is what limits the workers.
-    const PoolBudget some = budgetFor(kNoLimit, 30, 60);
+    const PoolBudget some = budgetFor(kNoLimit, 30, toolkitThreads() + 40);
     EXPECT_GT(some.workers, 1);
-    EXPECT_LT(some.workers, 60);
+    EXPECT_LT(some.workers, toolkitThreads() + 40);
 }
 
 TEST(ProbePool, ReadingTheMachineAgainFollowsItsThreadsButKeepsItsDescriptors) {
-    const PoolBudget first = budgetFor(256, 40, 30);
+    const PoolBudget first = budgetFor(256, 40, toolkitThreads() + 20);
     const struct {
         const char* what;
         PoolBudget now;
         int probes;
         int workers;
     } table[] = {
-        {"threads freed: more workers", budgetFor(256, 40, 200), first.probes,
-         200 - discovery::kToolkitThreads - static_cast<int>(cores())},
-        {"threads taken: fewer", budgetFor(256, 40, 12), first.probes,
-         12 - discovery::kToolkitThreads - static_cast<int>(cores())},
-        {"descriptors freed: more probes", budgetFor(600, 40, 30), 600 - 40 - kDescriptorMargin,
-         first.workers},
-        {"descriptors taken: the probes find out for themselves", budgetFor(256, 250, 30),
-         first.probes, first.workers},
-        {"descriptors could not be counted: nothing changes", budgetFor(256, -1, 30), first.probes,
-         first.workers},
+        {"threads freed: more workers", budgetFor(256, 40, toolkitThreads() + 170), first.probes,
+         170},
+        {"threads taken: fewer", budgetFor(256, 40, toolkitThreads() + 8), first.probes, 8},
+        {"threads taken: the toolkit's own are left", budgetFor(256, 40, toolkitThreads()),
+         first.probes, 0},
+        {"descriptors freed: more probes", budgetFor(600, 40, toolkitThreads() + 20),
+         600 - 40 - kDescriptorMargin, first.workers},
+        {"descriptors taken: the probes find out for themselves",
+         budgetFor(256, 250, toolkitThreads() + 20), first.probes, first.workers},
+        {"descriptors could not be counted: nothing changes",
+         budgetFor(256, -1, toolkitThreads() + 20), first.probes, first.workers},
     };
     for (const auto& row : table) {
         const PoolBudget after = discovery::budgetAfterReading(first, row.now);
@@ -202,7 +209,7 @@ TEST(ProbePool, TheNewestLaneGoesFirstAndEachLaneInOrder) {
 
 TEST(ProbePool, StartsWorkersOnlyWhenNeededAndNeverMoreThanItsBudget) {
     // More than the cores, so that only jobs waiting can have started the last ones.
-    const int kBudget = static_cast<int>(cores()) + 2;
+    const int kBudget = cores() + 2;
     const int kJobs = kBudget * 3;
     ProbePool pool(workers(kBudget));
     EXPECT_EQ(pool.workersStarted(), 0);
@@ -343,7 +350,7 @@ TEST(ProbePool, JobsThatNeverWaitRunOnAWorkerPerCoreAtMost) {
     }
     done.waitFor(kJobs);
     EXPECT_GE(pool.workersStarted(), 1);
-    EXPECT_LE(pool.workersStarted(), static_cast<int>(cores()));
+    EXPECT_LE(pool.workersStarted(), cores());
 }
 
 TEST(ProbePool, AProbeOutOfDescriptorsWaitsOnlyWhileAnotherHoldsASocket) {
