@@ -5,6 +5,7 @@
 
 #include "discovery/probepool.h"
 #include "discovery/replyscanner.h"
+#include "discovery/semaphore.h"
 #include "discovery/socket.h"
 #include "discovery/waitgroup.h"
 
@@ -14,7 +15,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <semaphore>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -50,7 +50,7 @@ struct Sweep {
     }
 
     WaitGroup wg;
-    std::counting_semaphore<kMaxParallelProbes> sem{kMaxParallelProbes};
+    CountingSemaphore sem{kMaxParallelProbes};
     const std::string subnet;
     ResultsChannel& resultsChan;
     const std::uint16_t port;
@@ -154,7 +154,7 @@ void probeHost(int lastOctet, const std::shared_ptr<Sweep>& sweep);
 // only when the pool has no worker and can start none.
 std::error_code feed(const std::shared_ptr<Sweep>& sweep) {
     const std::lock_guard lock(sweep->feeding);
-    while (sweep->nextHost <= kLastHost && sweep->sem.try_acquire()) {
+    while (sweep->nextHost <= kLastHost && sweep->sem.tryAcquire()) {
         const int host = sweep->nextHost;
         if (auto error =
                 sweep->pool.submit(sweep->lane, [host, sweep] { probeHost(host, sweep); })) {
