@@ -2,7 +2,8 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstdint>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -17,29 +18,34 @@ public:
     // Returns false if the channel is (or becomes) closed before that happens.
     bool send(T value) {
         std::unique_lock lock(mutex);
-        slotFree.wait(lock, [&] { return closed || !slot; });
         if (closed) {
             return false;
         }
-        slot.emplace(std::move(value));
-        const std::uint64_t ticket = ++offered;
+        // The value waits on this sender's own stack, in line behind the senders that came
+        // before: a receiver takes it from there, so a busy receiver goes from one value to
+        // the next without waiting for any sender to be scheduled.
+        Waiting waiting(std::move(value));
+        senders.push_back(&waiting);
         filled.notify_one();
-        taken.wait(lock, [&] { return takenCount >= ticket || closed; });
-        return takenCount >= ticket;
+        waiting.taken.wait(lock, [&] { return waiting.done; });
+        return waiting.delivered;
     }
 
-    // Waits for the next value; empty once the channel is closed.
+    // Waits for the next value, from the sender that has waited longest; empty once the
+    // channel is closed.
     std::optional<T> receive() {
         std::unique_lock lock(mutex);
-        filled.wait(lock, [&] { return closed || slot; });
-        if (!slot) {
+        filled.wait(lock, [&] { return closed || !senders.empty(); });
+        if (closed) {
             return std::nullopt;
         }
-        std::optional<T> value = std::move(slot);
-        slot.reset();
-        ++takenCount;
-        taken.notify_all();
-        slotFree.notify_one();
+        Waiting* first = senders.front();
+        senders.pop_front();
+        std::optional<T> value(std::move(first->value));
+        first->delivered = true;
+        first->done = true;
+        // Under the lock: the sender cannot return, and its record go, before this is done.
+        first->taken.notify_one();
         return value;
     }
 
@@ -47,19 +53,33 @@ public:
     void close() {
         std::lock_guard lock(mutex);
         closed = true;
-        slot.reset();
-        slotFree.notify_all();
+        for (Waiting* sender : senders) {
+            sender->done = true;
+            sender->taken.notify_one();
+        }
+        senders.clear();
         filled.notify_all();
-        taken.notify_all();
+    }
+
+    // Sends waiting for a receiver now.
+    std::size_t sendersWaiting() {
+        std::lock_guard lock(mutex);
+        return senders.size();
     }
 
 private:
+    // One waiting send: its value and its own wake-up, so taking a value wakes its sender
+    // alone.
+    struct Waiting {
+        explicit Waiting(T sent) : value(std::move(sent)) {}
+        T value;
+        bool done = false;      // taken, or the channel closed first
+        bool delivered = false; // a receiver has the value
+        std::condition_variable taken;
+    };
+
     std::mutex mutex;
-    std::condition_variable slotFree; // a sender may place its value
-    std::condition_variable filled;   // a value waits for the receiver
-    std::condition_variable taken;    // the receiver took a value
-    std::optional<T> slot;
-    std::uint64_t offered = 0;
-    std::uint64_t takenCount = 0;
+    std::condition_variable filled; // a sender waits for a receiver
+    std::deque<Waiting*> senders;   // in the order they began to wait
     bool closed = false;
 };

@@ -49,12 +49,45 @@ TEST(Channel, EveryValueOfManySendersArrivesOnce) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kSenders * kEach));
 }
 
-TEST(Channel, CloseReleasesWaitingSendersAndReceivers) {
+namespace {
+// Waits until n sends wait for a receiver.
+void untilSendersWait(Channel<int>& channel, std::size_t n) {
+    while (channel.sendersWaiting() < n) {
+        std::this_thread::yield();
+    }
+}
+} // namespace
+
+TEST(Channel, SendersAreServedInTheOrderTheyBeganToWait) {
+    constexpr int kSenders = 4;
     Channel<int> channel;
-    std::thread sender([&] { EXPECT_FALSE(channel.send(1)); });
-    std::this_thread::sleep_for(50ms);
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&channel, s] { EXPECT_TRUE(channel.send(s)); });
+        untilSendersWait(channel, static_cast<std::size_t>(s) + 1);
+    }
+    for (int s = 0; s < kSenders; ++s) {
+        EXPECT_EQ(channel.receive(), s);
+    }
+    for (auto& sender : senders) {
+        sender.join();
+    }
+    EXPECT_EQ(channel.sendersWaiting(), 0u);
+}
+
+TEST(Channel, CloseReleasesWaitingSendersAndReceivers) {
+    constexpr int kSenders = 3;
+    Channel<int> channel;
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&channel, s] { EXPECT_FALSE(channel.send(s)); });
+    }
+    untilSendersWait(channel, kSenders);
     channel.close();
-    sender.join();
+    for (auto& sender : senders) {
+        sender.join();
+    }
     EXPECT_FALSE(channel.receive());
-    EXPECT_FALSE(channel.send(2));
+    EXPECT_FALSE(channel.send(kSenders));
+    EXPECT_EQ(channel.sendersWaiting(), 0u);
 }
