@@ -5,6 +5,13 @@ import pyatspi
 # Deep enough for the window's widgets; a deeper tree is not walked.
 DEPTH = 12
 
+# How long a call may wait for the window's answer. AT-SPI's own limit is 800 ms; on a busy
+# machine the window may answer later, the call then raises, and the object it asked for is
+# taken for one that is not there. These clients read what the tree says, not how fast
+# (bench/window_bench measures the slowest answer), so they wait as a patient reader would.
+ANSWER_TIMEOUT_MS = 15000
+pyatspi.setTimeout(ANSWER_TIMEOUT_MS, -1)
+
 
 def find_in(accessible, roles, name, depth):
     if accessible is None or depth < 0:
