@@ -27,6 +27,7 @@
 // "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then Down twice and
 // Escape.
 #include "tests/support/fakelan.h"
+#include "tests/ui/runcommand.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
@@ -79,11 +80,11 @@ void pressKeys(MainWindow& window) {
     const QPoint centre = entry->mapToGlobal(entry->rect().center());
     const QString click =
         QStringLiteral("xdotool mousemove %1 %2 click 1").arg(centre.x()).arg(centre.y());
-    std::system(click.toUtf8().constData());
+    runCommand(click);
     for (qsizetype i = 0; i < steps.size(); ++i) {
         QTimer::singleShot(1500 * (i + 1), &window, [step = steps[i]] {
             std::fprintf(stderr, "harness: xdotool %s\n", qPrintable(step));
-            std::system(qPrintable(QStringLiteral("xdotool ") + step));
+            runCommand(QStringLiteral("xdotool ") + step);
         });
     }
 }
@@ -97,7 +98,7 @@ void stamp(const QString& what) {
 
 void xdotool(const QString& command) {
     stamp(QStringLiteral("xdotool ") + command);
-    std::system(qPrintable(QStringLiteral("xdotool ") + command));
+    runCommand(QStringLiteral("xdotool ") + command);
 }
 
 // Runs step at ms after start, on the window's thread.
@@ -120,7 +121,7 @@ void reportEnd(ResultsView* list, const QModelIndex& row, bool pointerResting) {
                   .arg(last.row())
                   .arg(under.row()));
         if (const char* shot = std::getenv("NF_HARNESS_SHOT")) {
-            std::system(qPrintable(QStringLiteral("import -window root '%1'").arg(shot)));
+            runCommand(QStringLiteral("import -window root '%1'").arg(shot));
         }
     });
 }
@@ -241,7 +242,7 @@ void scanTwice(MainWindow& window) {
         list->scrollTo(rows->index(where, 0), QAbstractItemView::PositionAtCenter);
         QTimer::singleShot(300, &window, [] {
             if (const char* shot = std::getenv("NF_HARNESS_SHOT")) {
-                std::system(qPrintable(QStringLiteral("import -window root '%1'").arg(shot)));
+                runCommand(QStringLiteral("import -window root '%1'").arg(shot));
             }
         });
     });

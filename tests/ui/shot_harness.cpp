@@ -5,6 +5,7 @@
 // in the entry and a Tab key (xdotool) move the keyboard focus to the Scan button, so its
 // focus ring shows. Quits after twenty seconds. Run it under gui-shot.
 #include "tests/support/fakelan.h"
+#include "tests/ui/runcommand.h"
 #include "tests/ui/themepalettes.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
                 QStringLiteral("xdotool mousemove %1 %2 click 1 && xdotool key Tab")
                     .arg(centre.x())
                     .arg(centre.y());
-            std::system(keys.toUtf8().constData());
+            runCommand(keys);
         });
         QTimer::singleShot(20000, &window, [&window] { window.close(); });
     });
