@@ -1,4 +1,5 @@
 // The process ends at once with status 0 when asked to quit in the middle of a sweep.
+#include "discovery/cores.h"
 #include "tests/support/pidsgroup.h"
 
 #include <algorithm>
@@ -195,9 +196,10 @@ TEST_P(ThreadLimitOnceUp, TheWindowAnswersAndSigtermEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(ThreadsBeyondItsOwn, ThreadLimitOnceUp, ::testing::Values(0, 1, 2));
 
-// Started under a thread limit of one to ten threads: the program either ends at start-up
-// with status 1, saying why, or shows a window that draws and SIGTERM ends; it never
-// starts a window that stops.
+// Started under a thread limit of one to ten threads beyond the toolkit's drawing pool (a
+// thread per processor, all started at start-up), and every limit below: the program
+// either ends at start-up with status 1, saying why, or shows a window that draws and
+// SIGTERM ends; it never starts a window that stops.
 TEST(ThreadLimitAtStart, EndsSayingWhyOrAnswers) {
     std::string why;
     std::optional<fake::PidsGroup> group = fake::PidsGroup::make(why);
@@ -205,7 +207,8 @@ TEST(ThreadLimitAtStart, EndsSayingWhyOrAnswers) {
         GTEST_SKIP() << why;
     }
     bool someAnswered = false;
-    for (int extra = 0; extra <= 9; ++extra) {
+    const int most = discovery::usableCores() + 9;
+    for (int extra = 0; extra <= most; ++extra) {
         SCOPED_TRACE("room for " + std::to_string(extra) + " threads more");
         const TerminatedRun run =
             runThenTerminate({"startlimit" + std::to_string(extra), group->path()});
