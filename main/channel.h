@@ -27,7 +27,7 @@ public:
         Waiting waiting(std::move(value));
         senders.push_back(&waiting);
         filled.notify_one();
-        waiting.taken.wait(lock, [&] { return waiting.done; });
+        waiting.taken.wait(lock, [&] { return waiting.delivered || closed; });
         return waiting.delivered;
     }
 
@@ -43,7 +43,6 @@ public:
         senders.pop_front();
         std::optional<T> value(std::move(first->value));
         first->delivered = true;
-        first->done = true;
         // Under the lock: the sender cannot return, and its record go, before this is done.
         first->taken.notify_one();
         return value;
@@ -54,7 +53,6 @@ public:
         std::lock_guard lock(mutex);
         closed = true;
         for (Waiting* sender : senders) {
-            sender->done = true;
             sender->taken.notify_one();
         }
         senders.clear();
@@ -73,7 +71,6 @@ private:
     struct Waiting {
         explicit Waiting(T sent) : value(std::move(sent)) {}
         T value;
-        bool done = false;      // taken, or the channel closed first
         bool delivered = false; // a receiver has the value
         std::condition_variable taken;
     };
