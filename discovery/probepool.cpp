@@ -33,11 +33,11 @@ thread_local bool handedOn = false;
 // job runs, whatever other lanes come and go).
 thread_local void* laneOfJob = nullptr;
 
-long toolkitThreads() {
+} // namespace
+
+int toolkitThreadsKept() {
     return kToolkitThreads + usableCores();
 }
-
-} // namespace
 
 PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree) {
     PoolBudget budget{openFileLimit, descriptorsInUse, threadsFree, 0, 1};
@@ -45,7 +45,7 @@ PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree)
         const long spare = openFileLimit - descriptorsInUse - kDescriptorMargin;
         budget.probes = static_cast<int>(std::clamp<long>(spare, 0, kMaxWorkers));
     }
-    const long threads = threadsFree - toolkitThreads();
+    const long threads = threadsFree - toolkitThreadsKept();
     budget.workers = static_cast<int>(std::clamp<long>(threads, 0, std::max(budget.probes, 1)));
     return budget;
 }

@@ -32,6 +32,10 @@ inline constexpr int kDescriptorMargin = 16;
 // fill waits on.
 inline constexpr int kToolkitThreads = 4;
 
+// All the threads the budget keeps back for the window: kToolkitThreads and one per core
+// for the toolkit's drawing pool.
+int toolkitThreadsKept();
+
 // What the machine gave the pool when it was last read: the open-file limit and the
 // descriptors the rest of the program held then, the threads the system would still start
 // beside the rest of the program's, and what follows.

@@ -81,11 +81,6 @@ int cores() {
     return discovery::usableCores();
 }
 
-// Threads the budget keeps for the toolkit on this machine, whatever its number of cores.
-int toolkitThreads() {
-    return discovery::kToolkitThreads + cores();
-}
-
 // A pool of n workers, whatever this machine's limits.
 PoolBudget workers(int n) {
     return PoolBudget{kNoLimit, 0, kNoLimit, n, n};
@@ -110,8 +105,8 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxWorkers, kMaxWorkers},
         {"open descriptors could not be counted", 256, -1, kNoLimit, 0, 1},
         {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxWorkers, 0},
-        {"threads beyond the toolkit's are the workers'", kNoLimit, 30, toolkitThreads() + 170,
-         kMaxWorkers, 170},
+        {"threads beyond the toolkit's are the workers'", kNoLimit, 30,
+         discovery::toolkitThreadsKept() + 170, kMaxWorkers, 170},
     };
     for (const auto& row : table) {
         const PoolBudget budget = budgetFor(row.limit, row.open, row.threads);
@@ -119,30 +114,31 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         EXPECT_EQ(budget.workers, row.workers) << row.what;
     }
     // Between those: the toolkit's share is what limits the workers.
-    const PoolBudget some = budgetFor(kNoLimit, 30, toolkitThreads() + 40);
+    const PoolBudget some = budgetFor(kNoLimit, 30, discovery::toolkitThreadsKept() + 40);
     EXPECT_GT(some.workers, 1);
-    EXPECT_LT(some.workers, toolkitThreads() + 40);
+    EXPECT_LT(some.workers, discovery::toolkitThreadsKept() + 40);
 }
 
 TEST(ProbePool, ReadingTheMachineAgainFollowsItsThreadsButKeepsItsDescriptors) {
-    const PoolBudget first = budgetFor(256, 40, toolkitThreads() + 20);
+    const PoolBudget first = budgetFor(256, 40, discovery::toolkitThreadsKept() + 20);
     const struct {
         const char* what;
         PoolBudget now;
         int probes;
         int workers;
     } table[] = {
-        {"threads freed: more workers", budgetFor(256, 40, toolkitThreads() + 170), first.probes,
-         170},
-        {"threads taken: fewer", budgetFor(256, 40, toolkitThreads() + 8), first.probes, 8},
-        {"threads taken: the toolkit's own are left", budgetFor(256, 40, toolkitThreads()),
-         first.probes, 0},
-        {"descriptors freed: more probes", budgetFor(600, 40, toolkitThreads() + 20),
+        {"threads freed: more workers", budgetFor(256, 40, discovery::toolkitThreadsKept() + 170),
+         first.probes, 170},
+        {"threads taken: fewer", budgetFor(256, 40, discovery::toolkitThreadsKept() + 8),
+         first.probes, 8},
+        {"threads taken: the toolkit's own are left",
+         budgetFor(256, 40, discovery::toolkitThreadsKept()), first.probes, 0},
+        {"descriptors freed: more probes", budgetFor(600, 40, discovery::toolkitThreadsKept() + 20),
          600 - 40 - kDescriptorMargin, first.workers},
         {"descriptors taken: the probes find out for themselves",
-         budgetFor(256, 250, toolkitThreads() + 20), first.probes, first.workers},
+         budgetFor(256, 250, discovery::toolkitThreadsKept() + 20), first.probes, first.workers},
         {"descriptors could not be counted: nothing changes",
-         budgetFor(256, -1, toolkitThreads() + 20), first.probes, first.workers},
+         budgetFor(256, -1, discovery::toolkitThreadsKept() + 20), first.probes, first.workers},
     };
     for (const auto& row : table) {
         const PoolBudget after = discovery::budgetAfterReading(first, row.now);

@@ -7,7 +7,6 @@
 // program) hold most of the limit; they end before the second; the limit is raised before
 // the third. Linux only, and only as root: the process moves to a user of its own, so that
 // the user's process limit counts its threads alone. Otherwise it prints "skip REASON".
-#include "discovery/cores.h"
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
 #include "tests/support/threadcount.h"
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
-    const int toolkit = discovery::kToolkitThreads + discovery::usableCores();
+    const int toolkit = discovery::toolkitThreadsKept();
     const int base = fake::threadCount();
     const auto soft = static_cast<rlim_t>(base + toolkit + kRoomAtFirst);
     const rlimit limit{soft, soft + kRaise};
