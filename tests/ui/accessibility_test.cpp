@@ -174,7 +174,7 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { loadProgramTranslations(*QCoreApplication::instance()); }
+    void initTestCase() { QVERIFY(loadProgramTranslations(*QCoreApplication::instance())); }
 
     // The bridge as it is, with a client reading the tree on every event and walking it
     // every 100 ms, while the list is cleared and rebuilt five times in quick succession.

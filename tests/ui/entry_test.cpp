@@ -86,7 +86,7 @@ class EntryTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { loadProgramTranslations(*QCoreApplication::instance()); }
+    void initTestCase() { QVERIFY(loadProgramTranslations(*QCoreApplication::instance())); }
 
     // The character, word and line at, before and after each offset, as assistive
     // technology asks for them; the ends of the text included.

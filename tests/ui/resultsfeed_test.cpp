@@ -26,7 +26,7 @@ class ResultsFeedTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { loadProgramTranslations(*QCoreApplication::instance()); }
+    void initTestCase() { QVERIFY(loadProgramTranslations(*QCoreApplication::instance())); }
 
     // The start, every distinct device (the first by name, later ones gathered into a
     // count), and the end with the number found; a device an earlier press's sweep lists

@@ -36,7 +36,10 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     // Before the window is made: it takes the palette and style from the start.
     keepContrast(app);
     loadToolkitTranslations(app);
-    loadProgramTranslations(app);
+    if (!loadProgramTranslations(app)) {
+        // A faulty build, not the user's: the texts still read, as "1 device(s)".
+        std::fputs("Norvale Finder: built without its plural forms\n", stderr);
+    }
     const QuitOnSignals quitOnSignals;
     if (!keepDrawingThreadsStarted()) {
         std::fprintf(stderr, "Norvale Finder cannot start: the system's thread limit leaves no "

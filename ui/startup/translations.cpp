@@ -28,8 +28,9 @@ void loadToolkitTranslations(QCoreApplication& app) {
     install(app, std::move(translator), loaded);
 }
 
-void loadProgramTranslations(QCoreApplication& app) {
+bool loadProgramTranslations(QCoreApplication& app) {
     auto translator = std::make_unique<QTranslator>();
     const bool loaded = translator->load(QStringLiteral(":/i18n/norvale-finder_en.qm"));
     install(app, std::move(translator), loaded);
+    return loaded;
 }

@@ -7,5 +7,5 @@ class QCoreApplication;
 void loadToolkitTranslations(QCoreApplication& app);
 
 // The program's texts are English; its translation gives them their English plural forms
-// ("1 device", "2 devices"), whatever the locale.
-void loadProgramTranslations(QCoreApplication& app);
+// ("1 device", "2 devices"), whatever the locale. False when the build left it out.
+[[nodiscard]] bool loadProgramTranslations(QCoreApplication& app);
