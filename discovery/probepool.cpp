@@ -35,17 +35,13 @@ thread_local void* laneOfJob = nullptr;
 
 } // namespace
 
-int toolkitThreadsKept() {
-    return kToolkitThreads + usableCores();
-}
-
 PoolBudget budgetFor(long openFileLimit, int descriptorsInUse, long threadsFree) {
     PoolBudget budget{openFileLimit, descriptorsInUse, threadsFree, 0, 1};
     if (descriptorsInUse >= 0) { // not even a directory could be opened: nothing is free
         const long spare = openFileLimit - descriptorsInUse - kDescriptorMargin;
         budget.probes = static_cast<int>(std::clamp<long>(spare, 0, kMaxWorkers));
     }
-    const long threads = threadsFree - toolkitThreadsKept();
+    const long threads = threadsFree - kToolkitThreads;
     budget.workers = static_cast<int>(std::clamp<long>(threads, 0, std::max(budget.probes, 1)));
     return budget;
 }

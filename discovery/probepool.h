@@ -25,16 +25,12 @@ namespace discovery {
 // eight descriptors, while it starts), a second one overlapping it, and the accessibility
 // bus connecting after the first sweep.
 inline constexpr int kDescriptorMargin = 16;
-// Threads kept back from workers for what the window may still start once it is up (its
-// event reader and the presenter run by then, and are counted as in use): the accessibility
-// bus's thread when a screen reader comes on later, a page opener's process and its helper,
-// one to spare, and the toolkit's drawing pool (one per core, added to this), which a large
-// fill waits on.
+// Threads kept back from workers for what the window may still start once it is up: the
+// accessibility bus's thread when a screen reader comes on later, a page opener's process
+// and its helper, and one to spare. What runs by then is counted as in use: the event
+// reader, the presenter, and the toolkit's drawing pool, which the window starts in full
+// before it shows and keeps (a large fill waits on it).
 inline constexpr int kToolkitThreads = 4;
-
-// All the threads the budget keeps back for the window: kToolkitThreads and one per core
-// for the toolkit's drawing pool.
-int toolkitThreadsKept();
 
 // What the machine gave the pool when it was last read: the open-file limit and the
 // descriptors the rest of the program held then, the threads the system would still start

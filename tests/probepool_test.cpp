@@ -23,6 +23,7 @@
 using discovery::budgetFor;
 using discovery::kDescriptorMargin;
 using discovery::kMaxWorkers;
+using discovery::kToolkitThreads;
 using discovery::PoolBudget;
 using discovery::ProbePool;
 
@@ -104,41 +105,43 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         {"a limit below what is open", 20, 30, kNoLimit, 0, 1},
         {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxWorkers, kMaxWorkers},
         {"open descriptors could not be counted", 256, -1, kNoLimit, 0, 1},
-        {"threads short: the toolkit keeps its own", kNoLimit, 30, 5, kMaxWorkers, 0},
-        {"threads beyond the toolkit's are the workers'", kNoLimit, 30,
-         discovery::toolkitThreadsKept() + 170, kMaxWorkers, 170},
+        {"threads short: the toolkit keeps its own", kNoLimit, 30, kToolkitThreads - 1, kMaxWorkers,
+         0},
+        {"only the toolkit's threads are free", kNoLimit, 30, kToolkitThreads, kMaxWorkers, 0},
+        {"one thread beyond the toolkit's", kNoLimit, 30, kToolkitThreads + 1, kMaxWorkers, 1},
+        {"threads beyond the toolkit's are the workers'", kNoLimit, 30, kToolkitThreads + 40,
+         kMaxWorkers, 40},
+        {"more threads than the cap: the cap", kNoLimit, 30, kToolkitThreads + kMaxWorkers + 10,
+         kMaxWorkers, kMaxWorkers},
+        {"more threads than descriptors: one worker per probe", 120, 30, kToolkitThreads + 170,
+         120 - 30 - kDescriptorMargin, 120 - 30 - kDescriptorMargin},
     };
     for (const auto& row : table) {
         const PoolBudget budget = budgetFor(row.limit, row.open, row.threads);
         EXPECT_EQ(budget.probes, row.probes) << row.what;
         EXPECT_EQ(budget.workers, row.workers) << row.what;
     }
-    // Between those: the toolkit's share is what limits the workers.
-    const PoolBudget some = budgetFor(kNoLimit, 30, discovery::toolkitThreadsKept() + 40);
-    EXPECT_GT(some.workers, 1);
-    EXPECT_LT(some.workers, discovery::toolkitThreadsKept() + 40);
 }
 
 TEST(ProbePool, ReadingTheMachineAgainFollowsItsThreadsButKeepsItsDescriptors) {
-    const PoolBudget first = budgetFor(256, 40, discovery::toolkitThreadsKept() + 20);
+    const PoolBudget first = budgetFor(256, 40, kToolkitThreads + 20);
     const struct {
         const char* what;
         PoolBudget now;
         int probes;
         int workers;
     } table[] = {
-        {"threads freed: more workers", budgetFor(256, 40, discovery::toolkitThreadsKept() + 170),
-         first.probes, 170},
-        {"threads taken: fewer", budgetFor(256, 40, discovery::toolkitThreadsKept() + 8),
-         first.probes, 8},
-        {"threads taken: the toolkit's own are left",
-         budgetFor(256, 40, discovery::toolkitThreadsKept()), first.probes, 0},
-        {"descriptors freed: more probes", budgetFor(600, 40, discovery::toolkitThreadsKept() + 20),
+        {"threads freed: more workers", budgetFor(256, 40, kToolkitThreads + 170), first.probes,
+         170},
+        {"threads taken: fewer", budgetFor(256, 40, kToolkitThreads + 8), first.probes, 8},
+        {"threads taken: the toolkit's own are left", budgetFor(256, 40, kToolkitThreads),
+         first.probes, 0},
+        {"descriptors freed: more probes", budgetFor(600, 40, kToolkitThreads + 20),
          600 - 40 - kDescriptorMargin, first.workers},
         {"descriptors taken: the probes find out for themselves",
-         budgetFor(256, 250, discovery::toolkitThreadsKept() + 20), first.probes, first.workers},
+         budgetFor(256, 250, kToolkitThreads + 20), first.probes, first.workers},
         {"descriptors could not be counted: nothing changes",
-         budgetFor(256, -1, discovery::toolkitThreadsKept() + 20), first.probes, first.workers},
+         budgetFor(256, -1, kToolkitThreads + 20), first.probes, first.workers},
     };
     for (const auto& row : table) {
         const PoolBudget after = discovery::budgetAfterReading(first, row.now);

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
-    const int toolkit = discovery::toolkitThreadsKept();
+    const int toolkit = discovery::kToolkitThreads;
     const int base = fake::threadCount();
     const auto soft = static_cast<rlim_t>(base + toolkit + kRoomAtFirst);
     const rlimit limit{soft, soft + kRaise};
