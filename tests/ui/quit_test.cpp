@@ -1,10 +1,12 @@
 // The process ends at once with status 0 when asked to quit in the middle of a sweep.
 #include "discovery/cores.h"
 #include "tests/support/pidsgroup.h"
+#include "ui/startup/drawingthreads.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -196,17 +198,44 @@ TEST_P(ThreadLimitOnceUp, TheWindowAnswersAndSigtermEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(ThreadsBeyondItsOwn, ThreadLimitOnceUp, ::testing::Values(0, 1, 2));
 
-// Started under a thread limit of one to ten threads beyond the toolkit's drawing pool (a
-// thread per processor, all started at start-up), and every limit below: the program
-// either ends at start-up with status 1, saying why, or shows a window that draws and
-// SIGTERM ends; it never starts a window that stops.
+// How many drawing threads start-up starts: all the toolkit wants while the presenter still
+// fits beside them, then fewer, never one the presenter would need.
+TEST(DrawingThreads, StartUpStartsWhatTheLimitLeavesRoomFor) {
+    const long unlimited = LONG_MAX;
+    const struct {
+        const char* what;
+        int wanted;
+        long threadsFree;
+        int started;
+    } table[] = {
+        {"no limit: all the toolkit wants", 15, unlimited, 15},
+        {"room for all and the presenter", 15, 15 + kThreadsStartedAfterDrawing, 15},
+        {"one short: one drawing thread fewer", 15, 15, 15 - kThreadsStartedAfterDrawing},
+        {"room for one and the presenter", 15, 1 + kThreadsStartedAfterDrawing, 1},
+        {"room for the presenter alone", 15, kThreadsStartedAfterDrawing, 0},
+        {"nothing free", 15, 0, 0},
+        {"over the limit already", 15, -3, 0},
+        {"a one-processor machine", 1, unlimited, 1},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(drawingThreadsFor(row.wanted, row.threadsFree), row.started) << row.what;
+    }
+}
+
+// Started under a thread limit of one to ten threads beyond the toolkit's full drawing pool
+// (a thread per processor), and every limit below: the program either ends at start-up
+// with status 1, saying why, or shows a window that draws and SIGTERM ends; it never starts
+// a window that stops. A window comes up once there is room for the quit watchdog, one
+// drawing thread and the presenter (and a few the toolkit may start for itself, such as a
+// session bus's), however many processors the machine has.
 TEST(ThreadLimitAtStart, EndsSayingWhyOrAnswers) {
     std::string why;
     std::optional<fake::PidsGroup> group = fake::PidsGroup::make(why);
     if (!group) {
         GTEST_SKIP() << why;
     }
-    bool someAnswered = false;
+    constexpr int kFewestForAWindow = 1 + 1 + kThreadsStartedAfterDrawing + 3;
+    std::optional<int> firstAnswered;
     const int most = discovery::usableCores() + 9;
     for (int extra = 0; extra <= most; ++extra) {
         SCOPED_TRACE("room for " + std::to_string(extra) + " threads more");
@@ -225,10 +254,13 @@ TEST(ThreadLimitAtStart, EndsSayingWhyOrAnswers) {
             continue;
         }
         EXPECT_TRUE(run.answered) << "the window stopped answering:\n" << run.output;
-        someAnswered = someAnswered || run.answered;
+        if (run.answered && !firstAnswered) {
+            firstAnswered = extra;
+        }
         expectEndedBySigterm(run);
     }
-    EXPECT_TRUE(someAnswered) << "no limit tried leaves room for the window";
+    ASSERT_TRUE(firstAnswered) << "no limit tried leaves room for the window";
+    EXPECT_LE(*firstAnswered, kFewestForAWindow);
 }
 
 // SIGTERM ends the process with status 0 even when the GUI thread never returns to its

@@ -57,11 +57,12 @@ bool keepDrawingThreadsStarted() {
     pool->setExpiryTimeout(-1);
     // Called before anything has drawn: the pool has no thread yet. A thread the system
     // refuses leaves its task unrun, so ask first where the limit can be read, and bound
-    // the wait where it cannot.
-    const int threads = pool->maxThreadCount();
-    if (discovery::threadsFree() < threads) {
+    // the wait where it cannot. Once all it may have run, the pool never starts another.
+    const int threads = drawingThreadsFor(pool->maxThreadCount(), discovery::threadsFree());
+    if (threads == 0) {
         return false;
     }
+    pool->setMaxThreadCount(threads);
     auto gate = std::make_shared<StartGate>();
     for (int i = 0; i < threads; ++i) {
         pool->start([gate] {
