@@ -36,10 +36,8 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     // Before the window is made: it takes the palette and style from the start.
     keepContrast(app);
     loadToolkitTranslations(app);
-    if (!loadProgramTranslations(app)) {
-        // A faulty build, not the user's: the texts still read, as "1 device(s)".
-        std::fputs("Norvale Finder: built without its plural forms\n", stderr);
-    }
+    // Without it (a faulty build, which the tests catch) the texts still read: "1 device(s)".
+    loadProgramTranslations(app);
     const QuitOnSignals quitOnSignals;
     if (!keepDrawingThreadsStarted()) {
         std::fprintf(stderr, "Norvale Finder cannot start: the system's thread limit leaves no "

@@ -8,4 +8,4 @@ void loadToolkitTranslations(QCoreApplication& app);
 
 // The program's texts are English; its translation gives them their English plural forms
 // ("1 device", "2 devices"), whatever the locale. False when the build left it out.
-[[nodiscard]] bool loadProgramTranslations(QCoreApplication& app);
+bool loadProgramTranslations(QCoreApplication& app);
