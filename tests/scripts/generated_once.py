@@ -57,6 +57,10 @@ def main():
         print('generated_once: only Makefiles copy rules into each target; skipped')
         return SKIPPED
     edges = waits_for(build)
+    if not edges:
+        print('generated_once: no target dependencies found in CMakeFiles/Makefile2; '
+              'this CMake writes its makefiles differently; skipped')
+        return SKIPPED
     faults = []
     for output, targets in sorted(targets_and_outputs(build).items()):
         ordered = sorted(targets)
