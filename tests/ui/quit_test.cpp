@@ -1,12 +1,10 @@
 // The process ends at once with status 0 when asked to quit in the middle of a sweep.
 #include "discovery/cores.h"
 #include "tests/support/pidsgroup.h"
-#include "ui/startup/drawingthreads.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -198,30 +196,6 @@ TEST_P(ThreadLimitOnceUp, TheWindowAnswersAndSigtermEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(ThreadsBeyondItsOwn, ThreadLimitOnceUp, ::testing::Values(0, 1, 2));
 
-// How many drawing threads start-up starts: all the toolkit wants while the presenter still
-// fits beside them, then fewer, never one the presenter would need.
-TEST(DrawingThreads, StartUpStartsWhatTheLimitLeavesRoomFor) {
-    const long unlimited = LONG_MAX;
-    const struct {
-        const char* what;
-        int wanted;
-        long threadsFree;
-        int started;
-    } table[] = {
-        {"no limit: all the toolkit wants", 15, unlimited, 15},
-        {"room for all and the presenter", 15, 15 + kThreadsStartedAfterDrawing, 15},
-        {"one short: one drawing thread fewer", 15, 15, 15 - kThreadsStartedAfterDrawing},
-        {"room for one and the presenter", 15, 1 + kThreadsStartedAfterDrawing, 1},
-        {"room for the presenter alone", 15, kThreadsStartedAfterDrawing, 0},
-        {"nothing free", 15, 0, 0},
-        {"over the limit already", 15, -3, 0},
-        {"a one-processor machine", 1, unlimited, 1},
-    };
-    for (const auto& row : table) {
-        EXPECT_EQ(drawingThreadsFor(row.wanted, row.threadsFree), row.started) << row.what;
-    }
-}
-
 // Started under a thread limit of one to ten threads beyond the toolkit's full drawing pool
 // (a thread per processor), and every limit below: the program either ends at start-up
 // with status 1, saying why, or shows a window that draws and SIGTERM ends; it never starts
@@ -234,7 +208,8 @@ TEST(ThreadLimitAtStart, EndsSayingWhyOrAnswers) {
     if (!group) {
         GTEST_SKIP() << why;
     }
-    constexpr int kFewestForAWindow = 1 + 1 + kThreadsStartedAfterDrawing + 3;
+    // The watchdog, the presenter, one drawing thread, and 3 to spare.
+    constexpr int kFewestForAWindow = 3 + 3;
     std::optional<int> firstAnswered;
     const int most = discovery::usableCores() + 9;
     for (int extra = 0; extra <= most; ++extra) {

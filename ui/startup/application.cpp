@@ -39,11 +39,6 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     // Without it (a faulty build, which the tests catch) the texts still read: "1 device(s)".
     loadProgramTranslations(app);
     const QuitOnSignals quitOnSignals;
-    if (!keepDrawingThreadsStarted()) {
-        std::fprintf(stderr, "Norvale Finder cannot start: the system's thread limit leaves no "
-                             "thread to draw its window\n");
-        endProcess(1);
-    }
 
     // Lives until the process ends: sweeps and the presenter use it to the last moment.
     std::unique_ptr<ScannerApp> finder;
@@ -53,6 +48,13 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Norvale Finder cannot start: no thread for its results (%s)\n",
                      error.what());
+        endProcess(1);
+    }
+    // Once the window is made (with the presenter, and on Linux the toolkit's bus connection)
+    // and before anything draws: the drawing threads take what is left, no more than that.
+    if (!keepDrawingThreadsStarted()) {
+        std::fprintf(stderr, "Norvale Finder cannot start: the system's thread limit leaves no "
+                             "thread to draw its window\n");
         endProcess(1);
     }
     MainWindow& w = finder->window();

@@ -7,6 +7,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -58,8 +59,9 @@ bool keepDrawingThreadsStarted() {
     // Called before anything has drawn: the pool has no thread yet. A thread the system
     // refuses leaves its task unrun, so ask first where the limit can be read, and bound
     // the wait where it cannot. Once all it may have run, the pool never starts another.
-    const int threads = drawingThreadsFor(pool->maxThreadCount(), discovery::threadsFree());
-    if (threads == 0) {
+    const int threads =
+        static_cast<int>(std::min<long>(pool->maxThreadCount(), discovery::threadsFree()));
+    if (threads <= 0) {
         return false;
     }
     pool->setMaxThreadCount(threads);
