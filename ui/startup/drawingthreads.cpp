@@ -1,5 +1,5 @@
-// Starts the toolkit's drawing pool in full and keeps it: a blocking task per thread makes
-// the pool start each of them, and an expiry of -1 keeps them once idle.
+// Starts the toolkit's drawing pool, in full where the thread limit allows, and keeps it: a
+// blocking task per thread makes the pool start each of them, and an expiry of -1 keeps them.
 #include "drawingthreads.h"
 
 #include "discovery/threadlimit.h"
