@@ -7,9 +7,9 @@ if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
   # For local builds: Qt's base module and its translations, not the whole of Qt (the
   # "qt" formula is every module). Bundles for users are made with the official Qt
-  # binaries, as the macOS CI job does. Qt's tools for lrelease (the program's own
-  # plural forms); GoogleTest for the tests (scripts/test.sh).
-  for formula in cmake qtbase qttools qttranslations librsvg googletest; do
+  # binaries, as the macOS CI job does. Asio for the engine's event loop; Qt's tools for
+  # lrelease (the program's own plural forms); GoogleTest for the tests (scripts/test.sh).
+  for formula in cmake asio qtbase qttools qttranslations librsvg googletest; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -17,6 +17,7 @@ fi
 
 packages=(
   cmake g++ make pkg-config           # build
+  libasio-dev                         # the engine's event loop and coroutines (header-only)
   qt6-base-dev qt6-base-dev-tools     # the window toolkit
   qt6-base-private-dev                # from Qt 6.6 on, the pool the toolkit draws with
   qt6-translations-l10n               # the toolkit's own translated button texts
