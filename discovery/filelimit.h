@@ -3,9 +3,10 @@
 
 namespace discovery {
 
-// Open files the program wants at most: a socket for every worker the pool may have
-// (kMaxWorkers, 600), what the window holds (a few dozen) and its margin, with room to
-// spare. Apps opened from the macOS Finder get 256.
+// Open files the program wants at most: the sockets of the newest sweep of several prefixes
+// at once (50 each) and those of the probes that still hand over their records, what the
+// window holds (a few dozen) and its margin, with room to spare. Apps opened from the
+// macOS Finder get 256.
 inline constexpr long kOpenFilesWanted = 1024;
 
 // Raises the soft limit on open files to kOpenFilesWanted when it is lower (never above the

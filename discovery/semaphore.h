@@ -1,32 +1,48 @@
-// A counting semaphore for a sweep's slots, whose try never waits.
+// A sweep's slots: a channel of empty items with a buffer of 50, used as a counting
+// semaphore. Sending an item takes a slot and waits while all are taken; receiving one
+// gives a slot back and lets the longest-waiting sender in.
 #pragma once
 
-#include <atomic>
+#include "discovery/asio.h"
 
-// Slots taken with tryAcquire and given back with release. std::counting_semaphore's
-// try_acquire may spin and yield the processor several times before it fails (libstdc++
-// yields four times), which a sweep pays at every probe's end, the moment its slots are
-// all taken; under a lock, and beside busy programs, each yield can cost a time slice.
-class CountingSemaphore {
+#include <cassert>
+#include <cstddef>
+#include <system_error>
+
+namespace discovery {
+
+class SlotSemaphore {
 public:
-    explicit CountingSemaphore(int slots) : free(slots) {}
-    CountingSemaphore(const CountingSemaphore&) = delete;
-    CountingSemaphore& operator=(const CountingSemaphore&) = delete;
+    SlotSemaphore(const asio::any_io_executor& executor, std::size_t slots)
+        : items(executor, slots) {}
 
-    // Takes a slot if one is free; otherwise fails at once.
-    bool tryAcquire() noexcept {
-        int now = free.load(std::memory_order_relaxed);
-        while (now > 0) {
-            if (free.compare_exchange_weak(now, now - 1, std::memory_order_acquire,
-                                           std::memory_order_relaxed)) {
-                return true;
-            }
-        }
-        return false;
+    // Takes a slot, waiting while none is free. False when cancel() ended the wait.
+    asio::awaitable<bool> acquire() {
+        const asio::error_code none;
+        const Item item;
+        auto [error] = co_await items.async_send(none, item, kNoThrow);
+        co_return !error;
     }
 
-    void release() noexcept { free.fetch_add(1, std::memory_order_release); }
+    // Takes a slot if one is free now.
+    bool tryAcquire() {
+        const asio::error_code none;
+        const Item item;
+        return items.try_send(none, item);
+    }
+
+    // Gives a slot back; a waiting acquire() takes it.
+    void release() {
+        [[maybe_unused]] const bool had = items.try_receive([](asio::error_code, Item) {});
+        assert(had);
+    }
+
+    // Ends a waiting acquire() with false; slots already taken stay taken.
+    void cancel() { items.cancel(); }
 
 private:
-    std::atomic<int> free;
+    struct Item {};
+    asio::experimental::channel<void(asio::error_code, Item)> items;
 };
+
+} // namespace discovery

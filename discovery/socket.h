@@ -1,21 +1,13 @@
-// A thin layer over POSIX sockets: owned descriptors, deadline-bound connect, send and receive.
+// Owned descriptors, strict IPv4 literals, and sockets opened as every probe needs them.
 #pragma once
 
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
 #include <netinet/in.h>
 #include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace discovery {
-
-using Clock = std::chrono::steady_clock;
-using Deadline = Clock::time_point;
 
 // Owns one file descriptor and closes it when it goes out of scope.
 class Fd {
@@ -29,6 +21,8 @@ public:
     ~Fd();
 
     int get() const { return fd; }
+    // Hands the descriptor to a new owner, which closes it from then on.
+    int release() { return std::exchange(fd, -1); }
     explicit operator bool() const { return fd >= 0; }
 
 private:
@@ -41,25 +35,5 @@ std::optional<in_addr> parseIPv4Literal(std::string_view text);
 
 // A new socket that is non-blocking, close-on-exec and never raises SIGPIPE.
 Fd openSocket(int type, std::error_code& error);
-
-struct Connection {
-    Fd fd;
-    std::error_code error;
-};
-
-// Connects over TCP to host:port within limit. host must be a strict dotted IPv4 literal;
-// any other text fails at once with invalid_argument, without a name lookup.
-Connection connectTcp(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
-
-// Writes all of data before the deadline; returns the error that stopped it, or none.
-std::error_code errorSendingAll(int fd, std::string_view data, Deadline deadline);
-
-struct Received {
-    std::size_t size = 0; // 0 with no error: the peer ended the stream
-    std::error_code error;
-};
-
-// Reads what is available (at least one byte) into buffer, waiting until the deadline.
-Received receiveSome(int fd, std::span<char> buffer, Deadline deadline);
 
 } // namespace discovery

@@ -1,33 +1,40 @@
-// A wait group: counts running tasks and lets one task wait until the count is zero.
+// A wait group for coroutines: counts a sweep's running probes; the sweep waits for zero.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include "discovery/event.h"
 
+#include <cassert>
+
+namespace discovery {
+
+// Used on the engine's thread only. Once the count has come back to zero after the wait
+// began, the group is spent: a sweep waits once, after it has added every probe.
 class WaitGroup {
 public:
-    void add(int n) {
-        std::lock_guard lock(mutex);
-        count += n;
-    }
+    explicit WaitGroup(const asio::any_io_executor& executor) : zero(executor) {}
 
-    // Returns true for the call that brought the count to zero.
-    bool done() {
-        std::lock_guard lock(mutex);
-        if (--count != 0) {
-            return false;
+    void add(int n) { count += n; }
+
+    void done() {
+        assert(count > 0);
+        if (--count == 0 && waiting) {
+            zero.set();
         }
-        zero.notify_all();
-        return true;
     }
 
-    void wait() {
-        std::unique_lock lock(mutex);
-        zero.wait(lock, [&] { return count == 0; });
+    int running() const { return count; }
+
+    asio::awaitable<void> wait() {
+        waiting = true;
+        if (count > 0) {
+            co_await zero.wait();
+        }
     }
 
 private:
-    std::mutex mutex;
-    std::condition_variable zero;
+    Event zero;
     int count = 0;
+    bool waiting = false;
 };
+
+} // namespace discovery

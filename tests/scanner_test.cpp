@@ -1,63 +1,50 @@
 // The sweep against fake devices on 127.0.0.N: what is found, slots, limits and clean-up.
+#include "discovery/engine.h"
 #include "discovery/filelimit.h"
-#include "discovery/probepool.h"
-#include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/netns.h"
+#include "tests/support/recordcollector.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sys/resource.h>
-#include <thread>
+#include <sys/socket.h>
 
 using namespace std::chrono_literals;
 using fake::After;
+using fake::Arrival;
+using fake::Clock;
 using fake::FakeLan;
 using fake::Host;
-using Clock = std::chrono::steady_clock;
+using fake::RecordCollector;
 
 namespace {
 
 constexpr const char* kLan = "127.0.0";
-
-struct Arrival {
-    ScanResult record;
-    Clock::time_point at;
-};
-
-// Receives records until `sweeps` completion records have arrived.
-std::vector<Arrival> receiveUntilComplete(ResultsChannel& channel, int sweeps = 1) {
-    std::vector<Arrival> arrivals;
-    int complete = 0;
-    while (complete < sweeps) {
-        auto record = channel.receive();
-        if (!record) {
-            break;
-        }
-        complete += record->Msg == discovery::kScanComplete ? 1 : 0;
-        arrivals.push_back({std::move(*record), Clock::now()});
-    }
-    return arrivals;
-}
 
 discovery::SweepOptions on(std::uint16_t port,
                            std::shared_ptr<discovery::SweepProgress> progress = nullptr) {
     return {port, std::move(progress)};
 }
 
-// One sweep of the fake LAN, its progress counted in progress if given: its records.
+// One sweep of prefix on its own engine, its progress counted in progress if given: its
+// records.
+std::vector<Arrival> sweepOf(const std::string& prefix, std::uint16_t port,
+                             std::shared_ptr<discovery::SweepProgress> progress = nullptr) {
+    discovery::Engine engine;
+    RecordCollector records(engine);
+    engine.startSweep(prefix, records.channel(), on(port, std::move(progress)));
+    return records.untilComplete();
+}
+
 std::vector<Arrival> sweep(const FakeLan& lan,
                            std::shared_ptr<discovery::SweepProgress> progress = nullptr) {
-    ResultsChannel channel;
-    std::thread sweeper([&] { discovery::scanNetwork(kLan, channel, on(lan.port(), progress)); });
-    auto arrivals = receiveUntilComplete(channel);
-    sweeper.join();
-    return arrivals;
+    return sweepOf(kLan, lan.port(), std::move(progress));
 }
 
 std::map<std::string, std::string> devices(const std::vector<Arrival>& arrivals) {
@@ -66,6 +53,30 @@ std::map<std::string, std::string> devices(const std::vector<Arrival>& arrivals)
         if (!a.record.IP.empty()) {
             EXPECT_TRUE(a.record.Msg.empty());
             EXPECT_TRUE(found.emplace(a.record.IP, a.record.Name).second) << "reported twice";
+        }
+    }
+    return found;
+}
+
+// The notes and messages a sweep sent, by kind, the completion record as "complete".
+std::vector<std::string> notes(const std::vector<Arrival>& arrivals) {
+    std::vector<std::string> found;
+    for (const auto& a : arrivals) {
+        switch (a.record.Note.kind) {
+        case NoteKind::NoHostReached:
+            found.push_back("no host of " + a.record.Note.subnet + " reached");
+            break;
+        case NoteKind::NotProbedSystem:
+        case NoteKind::NotProbedBudget:
+            found.push_back(std::to_string(a.record.Note.hosts) + " not probed");
+            break;
+        case NoteKind::None:
+            if (kindOf(a.record) == RecordKind::Completion) {
+                found.emplace_back("complete");
+            } else if (kindOf(a.record) == RecordKind::Message) {
+                found.push_back(a.record.Msg);
+            }
+            break;
         }
     }
     return found;
@@ -205,35 +216,26 @@ TEST(Sweep, CompletionComesLastEvenWhenTheLastProbeFindsADevice) {
 
 TEST(Sweep, TwoSweepsRunSideBySideAndEachCompletes) {
     // The first sweep cannot end while nobody takes its records: it stays blocked in the
-    // middle. The second, started after it, must still run to its end; had the sweeps
-    // shared slots or a wait group, it never would.
+    // middle. The second, started after it on other hosts, must still run to its end; had
+    // the sweeps shared slots or a wait group, it never would.
     FakeLan slowLan;
     slowLan.add(30, fake::serve(kOk + "norvale basic\n"));
     FakeLan quickLan;
     quickLan.add(10, fake::serve(kOk + "kestrin sensor\n"));
-    ResultsChannel slowChannel;
-    ResultsChannel quickChannel;
-    std::thread slow([&] { discovery::scanNetwork(kLan, slowChannel, on(slowLan.port())); });
-    std::thread quick([&] { discovery::scanNetwork(kLan, quickChannel, on(quickLan.port())); });
-    auto quickDone =
-        std::async(std::launch::async, [&] { return receiveUntilComplete(quickChannel); });
-    if (quickDone.wait_for(60s) != std::future_status::ready) {
-        slowChannel.close();
-        quickChannel.close();
-        slow.join();
-        quick.join();
-        FAIL() << "the second sweep never ended";
-    }
-    const auto quickRecords = quickDone.get();
-    quick.join();
-    const auto slowRecords = receiveUntilComplete(slowChannel);
-    slow.join();
-    ASSERT_EQ(quickRecords.size(), 2u);
-    EXPECT_EQ(quickRecords[0].record.IP, "127.0.0.10");
-    EXPECT_EQ(quickRecords[1].record.Msg, discovery::kScanComplete);
-    ASSERT_EQ(slowRecords.size(), 2u);
-    EXPECT_EQ(slowRecords[0].record.IP, "127.0.0.30");
-    EXPECT_EQ(slowRecords[1].record.Msg, discovery::kScanComplete);
+    discovery::Engine engine;
+    RecordCollector slowRecords(engine, RecordCollector::Start::Later);
+    RecordCollector quickRecords(engine);
+    engine.startSweep(kLan, slowRecords.channel(), on(slowLan.port()));
+    engine.startSweep(kLan, quickRecords.channel(), on(quickLan.port()));
+    const auto quick = quickRecords.untilComplete(1, 60s);
+    ASSERT_EQ(quick.size(), 2u) << "the second sweep never ended";
+    EXPECT_EQ(quick[0].record.IP, "127.0.0.10");
+    EXPECT_EQ(quick[1].record.Msg, discovery::kScanComplete);
+    slowRecords.receive();
+    const auto slow = slowRecords.untilComplete();
+    ASSERT_EQ(slow.size(), 2u);
+    EXPECT_EQ(slow[0].record.IP, "127.0.0.30");
+    EXPECT_EQ(slow[1].record.Msg, discovery::kScanComplete);
 }
 
 TEST(Sweep, ARefusedHostFreesItsSlotAtOnce) {
@@ -303,13 +305,10 @@ TEST(ScanNetwork, FindsADeviceOnPort80InAPrivateNetwork) {
         FakeLan lan(discovery::kDevicePort);
         lan.add(7, fake::serve(kOk + "<h1>Norvale Basic</h1>\n"));
         lan.add(9, fake::serve(kOk + "<h1>Kestrin Sensor</h1>\n"));
-        ResultsChannel channel;
-        std::thread sweeper([&] { discovery::scanNetwork(kLan, channel); });
         std::string out;
-        for (const auto& a : receiveUntilComplete(channel)) {
+        for (const auto& a : sweepOf(kLan, discovery::kDevicePort)) {
             out += a.record.IP + "|" + a.record.Name + "|" + a.record.Msg + "\n";
         }
-        sweeper.join();
         return out;
     });
     if (run.unavailable) {
@@ -332,8 +331,10 @@ namespace {
 struct ChildSweeps {
     int status = -1;
     int devices = -1;
-    int threads = -1;
-    std::vector<std::string> messages;
+    int last = -1;    // the last sweep's devices
+    int before = -1;  // threads once the engine had started
+    int threads = -1; // the most while the sweeps ran
+    std::vector<SweepNote> notes;
 };
 
 ChildSweeps sweepInChild(const FakeLan& lan, int sweeps, int limit, int keepFree = -1) {
@@ -348,13 +349,18 @@ ChildSweeps sweepInChild(const FakeLan& lan, int sweeps, int limit, int keepFree
         return result;
     }
     char line[512] = {};
-    int messages = 0;
     if (std::fgets(line, sizeof line, child) != nullptr) {
-        std::sscanf(line, "devices=%d messages=%d ms=%*d threads=%d", &result.devices, &messages,
-                    &result.threads);
+        std::sscanf(line, "devices=%d last=%d notes=%*d ms=%*d before=%d threads=%d",
+                    &result.devices, &result.last, &result.before, &result.threads);
     }
     while (std::fgets(line, sizeof line, child) != nullptr) {
-        result.messages.emplace_back(line, std::strcspn(line, "\n"));
+        SweepNote note;
+        int kind = 0;
+        if (std::sscanf(line, "note %d %d %d %ld %d", &kind, &note.hosts, &note.error,
+                        &note.openFileLimit, &note.descriptorsInUse) == 5) {
+            note.kind = static_cast<NoteKind>(kind);
+            result.notes.push_back(note);
+        }
     }
     result.status = ::pclose(child);
     return result;
@@ -407,28 +413,30 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     const ChildSweeps run = sweepInChild(lan, kSweeps, row.limit, row.keepFree);
     EXPECT_EQ(run.status, 0);
     if (row.reason == Reason::None) {
-        // Every host of every sweep was connected to: no probe failed for want of a socket.
-        EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * 254));
-        EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+        // Every host of the last sweep was connected to, none twice at once: no probe failed
+        // for want of a socket.
+        EXPECT_GE(lan.acceptOrder().size(), 254u);
+        EXPECT_EQ(lan.peakConnectionsToOneHost(), 1);
+        EXPECT_TRUE(run.notes.empty()) << static_cast<int>(run.notes.front().kind);
 #ifndef __SANITIZE_THREAD__
         // (Under ThreadSanitizer the fake hosts themselves may answer after the deadline.)
-        EXPECT_EQ(run.devices, kSweeps * 254);
+        EXPECT_EQ(run.last, 254);
 #endif
     } else {
         EXPECT_TRUE(lan.acceptOrder().empty());
         EXPECT_EQ(run.devices, 0);
-        ASSERT_EQ(run.messages.size(), static_cast<std::size_t>(kSweeps));
-        const std::string systemWhy = discovery::notProbedMessage(
-            kLan, 254, std::make_error_code(std::errc::too_many_files_open));
-        const std::string programWhy = "Norvale Finder's open-file limit of " +
-                                       std::to_string(row.limit) + " leaves no file for probes";
-        const std::string hosts = "254 hosts of 127.0.0.0/24 could not be probed.";
-        for (const std::string& message : run.messages) {
+        // Each sweep that was not taken over says why; the last one always is not.
+        ASSERT_GE(run.notes.size(), 1u);
+        ASSERT_LE(run.notes.size(), static_cast<std::size_t>(kSweeps));
+        for (const SweepNote& note : run.notes) {
+            EXPECT_EQ(note.hosts, 254);
             if (row.reason == Reason::System) {
-                EXPECT_EQ(message, systemWhy);
+                EXPECT_EQ(note.kind, NoteKind::NotProbedSystem);
+                EXPECT_EQ(note.error, EMFILE);
             } else {
-                EXPECT_EQ(message.rfind(programWhy, 0), 0u) << message;
-                EXPECT_EQ(message.substr(message.size() - hosts.size()), hosts) << message;
+                EXPECT_EQ(note.kind, NoteKind::NotProbedBudget);
+                EXPECT_EQ(note.openFileLimit, row.limit);
+                EXPECT_GT(note.descriptorsInUse, 0);
             }
         }
     }
@@ -443,9 +451,10 @@ INSTANTIATE_TEST_SUITE_P(
                                Reason::Program}),
     [](const ::testing::TestParamInfo<LowLimit>& row) { return std::string(row.param.name); });
 
-TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
-    // Twenty presses at once: each sweep alone would run 50 probe threads, 1,000 in all.
-    constexpr int kSweeps = 20;
+TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithoutAThreadMore) {
+    // 200 presses at once: each takes over the one before, so the last finds every device,
+    // no host sees two connections at once, and the engine's one thread does it all.
+    constexpr int kSweeps = 200;
     constexpr int kDevices = 140;
     FakeLan lan;
     for (int host = 1; host <= kDevices; ++host) {
@@ -453,83 +462,93 @@ TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithBoundedThreads) {
     }
     const ChildSweeps run = sweepInChild(lan, kSweeps, 0);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
-    EXPECT_EQ(lan.acceptOrder().size(), static_cast<std::size_t>(kSweeps * kDevices));
+    EXPECT_TRUE(run.notes.empty());
+    EXPECT_EQ(lan.peakConnectionsToOneHost(), 1);
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     // (Under a sanitizer the fake hosts, a thread per connection in this process, may
     // themselves answer after the deadline.)
-    EXPECT_EQ(run.devices, kSweeps * kDevices);
+    EXPECT_EQ(run.last, kDevices);
 #endif
     if (run.threads < 0) {
         GTEST_SKIP() << "the thread bound is not checked: this system's thread count cannot "
                         "be read (tests/support/threadcount.cpp)";
     }
-    // The probe workers (at most kMaxWorkers, where a thread per probe would be 1,000), the
-    // threads that called the sweeps, the main thread and the sampler, and a few of the
-    // runtime's own (a sanitizer's, for one).
-    EXPECT_LE(run.threads, discovery::kMaxWorkers + kSweeps + 6);
+    EXPECT_GT(run.before, 1) << "the engine's thread";
+    EXPECT_EQ(run.threads, run.before) << "a thread started for a press, a sweep or a probe";
 }
 
 // Says so when no host could be reached at all, and only then.
 TEST(Sweep, SaysWhenNoHostCouldBeReached) {
-    const auto messages = [](const std::vector<Arrival>& arrivals) {
-        std::vector<std::string> found;
-        for (const auto& a : arrivals) {
-            if (a.record.IP.empty()) {
-                found.push_back(a.record.Msg);
-            }
-        }
-        return found;
-    };
-    const std::vector<std::string> completeOnly{discovery::kScanComplete};
-    {
-        FakeLan everyHostRefuses;
-        EXPECT_EQ(messages(sweep(everyHostRefuses)), completeOnly) << "refusing hosts";
-    }
-    {
-        FakeLan oneSilentHost;
-        oneSilentHost.add(9, fake::silent());
-        EXPECT_EQ(messages(sweep(oneSilentHost)), completeOnly) << "a silent host";
-    }
-    {
-        FakeLan oneDevice;
-        oneDevice.add(9, fake::serve(kOk + "norvale basic\n"));
-        EXPECT_EQ(messages(sweep(oneDevice)), completeOnly) << "an answering host";
-    }
-    {
+    const std::vector<std::string> completeOnly{"complete"};
+    const struct {
+        const char* what;
+        const char* prefix;
+        std::vector<std::pair<int, Host>> hosts;
+        std::vector<std::string> notes;
+    } table[] = {
+        {"refusing hosts", kLan, {}, completeOnly},
+        {"a silent host", kLan, {{9, fake::silent()}}, completeOnly},
+        {"an answering host", kLan, {{9, fake::serve(kOk + "norvale basic\n")}}, completeOnly},
         // Address texts that are not strict literals reach nobody (and are never looked up).
-        ResultsChannel channel;
-        std::thread sweeper([&] { discovery::scanNetwork("127.0.00", channel); });
-        std::vector<std::string> expected = discovery::unreachableMessages("127.0.00");
-        expected.emplace_back(discovery::kScanComplete);
-        EXPECT_EQ(messages(receiveUntilComplete(channel)), expected) << "no literal address";
-        sweeper.join();
+        {"no literal address", "127.0.00", {}, {"no host of 127.0.00 reached", "complete"}},
+    };
+    for (const auto& row : table) {
+        FakeLan lan;
+        for (const auto& [number, host] : row.hosts) {
+            lan.add(number, host);
+        }
+        EXPECT_EQ(notes(sweepOf(row.prefix, lan.port())), row.notes) << row.what;
     }
+}
+
+// Prefix text that does not make strict address literals is never resolved: the sweep
+// reaches no host, and no name server hears of it.
+TEST(Sweep, NeverLooksUpAPrefixThatIsNotALiteral) {
+    // A private namespace whose only name server is a local socket that never answers.
+    const auto run = fake::runInNetworkNamespace(
+        {"mount --make-rprivate /", "echo 'nameserver 127.0.0.1' > /tmp/nf-resolv.conf",
+         "mount --bind /tmp/nf-resolv.conf /etc/resolv.conf"},
+        [] {
+            const discovery::Fd nameServer(::socket(AF_INET, SOCK_DGRAM, 0));
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(53);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(nameServer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            FakeLan lan;
+            lan.add(8, fake::serve("hello\n"));
+            std::string out;
+            for (const char* prefix : {"127.0.00", "device.invalid", "localhost", "127"}) {
+                const auto found = notes(sweepOf(prefix, lan.port()));
+                out += std::string(prefix) + ":" + std::to_string(found.size()) + " ";
+            }
+            char query[512];
+            const bool asked = ::recv(nameServer.get(), query, sizeof query, MSG_DONTWAIT) >= 0;
+            return out + (asked ? "asked" : "not asked") + " " +
+                   std::to_string(lan.acceptOrder().size());
+        });
+    if (run.unavailable) {
+        GTEST_SKIP() << run.why;
+    }
+    ASSERT_TRUE(run.ran) << run.why;
+    // Each: the no-host-reached note and the completion record.
+    EXPECT_EQ(run.output, "127.0.00:2 device.invalid:2 localhost:2 127:2 not asked 0");
 }
 
 // A network with no route to it: every connect fails at once, on this computer.
 TEST(Sweep, SaysSoForANetworkWithNoRoute) {
     const auto run = fake::runInNetworkNamespace({}, [] {
-        ResultsChannel channel;
-        std::thread sweeper([&] { discovery::scanNetwork("192.168.77", channel); });
         std::string out;
-        for (const auto& a : receiveUntilComplete(channel)) {
-            out += a.record.IP + "|" + a.record.Msg + "\n";
+        for (const std::string& line : notes(sweepOf("192.168.77", discovery::kDevicePort))) {
+            out += line + "\n";
         }
-        sweeper.join();
         return out;
     });
     if (run.unavailable) {
         GTEST_SKIP() << run.why;
     }
     ASSERT_TRUE(run.ran) << run.why;
-    std::string expected;
-    for (const std::string& line : discovery::unreachableMessages("192.168.77")) {
-        expected += "|" + line + "\n";
-    }
-    EXPECT_EQ(run.output, expected + "|" + discovery::kScanComplete + "\n");
-    EXPECT_EQ(discovery::unreachableMessages("192.168.77").front(),
-              "No host of 192.168.77.0/24 could be reached from this computer.");
+    EXPECT_EQ(run.output, "no host of 192.168.77 reached\ncomplete\n");
 }
 
 // Progress counts every host whose probe has ended, whatever became of it, and is complete
@@ -554,12 +573,8 @@ TEST(Sweep, CountsEveryHostAsProbedWithoutAddingRecords) {
             lan.add(number, host);
         }
         auto progress = std::make_shared<discovery::SweepProgress>();
-        ResultsChannel channel;
-        std::thread sweeper(
-            [&] { discovery::scanNetwork(row.prefix, channel, on(lan.port(), progress)); });
-        const auto arrivals = receiveUntilComplete(channel);
+        const auto arrivals = sweepOf(row.prefix, lan.port(), progress);
         EXPECT_EQ(progress->hostsProbed.load(), discovery::kLastHost) << row.what;
-        sweeper.join();
         EXPECT_EQ(arrivals.size(), row.records) << row.what;
     }
 }

@@ -154,6 +154,13 @@ Host trickling(std::chrono::milliseconds every) {
     return host;
 }
 
+Host oneAtATime(std::string reply, std::chrono::milliseconds hold) {
+    Host host = serve(std::move(reply));
+    host.hold = hold;
+    host.oneAtATime = true;
+    return host;
+}
+
 std::uint16_t freePort() {
     Fd fd = listenOn(1, 0, 1);
     sockaddr_in address{};
@@ -196,6 +203,9 @@ void FakeLan::add(int number, const Host& host) {
         fillAcceptQueue(number, lanPort, fillers);
     }
     std::lock_guard lock(mutex);
+    if (host.oneAtATime) {
+        oneAtATimeTurns[number] = std::make_unique<std::mutex>();
+    }
     listeners.push_back(std::move(listener));
     if (host.kind == Kind::Serve && !started) {
         started = true;
@@ -208,25 +218,33 @@ std::vector<int> FakeLan::acceptOrder() const {
     return order;
 }
 
+bool FakeLan::waitForAccepts(std::size_t accepts, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex);
+    return accepted.wait_for(lock, limit, [&] { return order.size() >= accepts; });
+}
+
 int FakeLan::peakConnections() const {
     std::lock_guard lock(mutex);
     return peak;
 }
 
-// Under the mutex: the served connections whose prober has not closed its end, and the new
-// one. A prober's close reaches its peer on loopback before the close call returns.
-int openAtAccept(const std::vector<int>& served) {
-    int open = 1;
-    for (const int fd : served) {
-        pollfd pfd{fd, POLLRDHUP, 0};
-        char byte;
-        const bool closed =
-            ::poll(&pfd, 1, 0) > 0 && ((pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0 ||
-                                       ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
-        open += closed ? 0 : 1;
-    }
-    return open;
+int FakeLan::peakConnectionsToOneHost() const {
+    std::lock_guard lock(mutex);
+    return peakToOneHost;
 }
+
+namespace {
+
+// Whether the prober has closed its end of a served connection. A prober's close reaches
+// its peer on loopback before the close call returns.
+bool closedByProber(int fd) {
+    pollfd pfd{fd, POLLRDHUP, 0};
+    char byte;
+    return ::poll(&pfd, 1, 0) > 0 && ((pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0 ||
+                                      ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
+}
+
+} // namespace
 
 std::string FakeLan::requestSeenBy(int number) const {
     std::lock_guard lock(mutex);
@@ -270,9 +288,21 @@ void FakeLan::acceptLoop() {
                 continue;
             }
             std::lock_guard lock(mutex);
-            order.push_back(serving[i]->number);
-            peak = std::max(peak, openAtAccept(served));
-            served.push_back(connection.get());
+            const int number = serving[i]->number;
+            order.push_back(number);
+            // The served connections whose prober has not closed its end, and the new one.
+            int open = 1;
+            int openToHost = 1;
+            for (const Served& other : served) {
+                if (!closedByProber(other.fd)) {
+                    ++open;
+                    openToHost += other.number == number ? 1 : 0;
+                }
+            }
+            peak = std::max(peak, open);
+            peakToOneHost = std::max(peakToOneHost, openToHost);
+            served.push_back({connection.get(), number});
+            accepted.notify_all();
             // Detached, and counted instead of joined: a LAN serving thousands of
             // connections must not keep every finished thread's stack until it ends.
             ++runningHandlers;
@@ -280,7 +310,8 @@ void FakeLan::acceptLoop() {
                          fd = std::move(connection)]() mutable {
                 serveConnection(host, number, fd);
                 std::lock_guard done(mutex);
-                served.erase(std::find(served.begin(), served.end(), fd.get()));
+                served.erase(std::find_if(served.begin(), served.end(),
+                                          [&](const Served& s) { return s.fd == fd.get(); }));
                 fd = Fd();
                 if (--runningHandlers == 0) {
                     handlersDone.notify_all();
@@ -292,6 +323,15 @@ void FakeLan::acceptLoop() {
 
 void FakeLan::serveConnection(const Host& host, int number, const Fd& connection) {
     const int fd = connection.get();
+    std::unique_lock<std::mutex> turn;
+    if (host.oneAtATime) {
+        std::mutex* hostTurn = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            hostTurn = oneAtATimeTurns[number].get();
+        }
+        turn = std::unique_lock(*hostTurn);
+    }
     // Read the request (up to its blank line) before answering, as a web server does.
     std::string request;
     char buffer[1024];
@@ -306,7 +346,13 @@ void FakeLan::serveConnection(const Host& host, int number, const Fd& connection
         std::lock_guard lock(mutex);
         requests.emplace(number, request);
     }
-    if (host.hold.count() > 0) {
+    if (host.oneAtATime) {
+        // Works through the request whether its prober is still there or not.
+        pollfd stop{stopRead.get(), POLLIN, 0};
+        if (::poll(&stop, 1, static_cast<int>(host.hold.count())) != 0) {
+            return;
+        }
+    } else if (host.hold.count() > 0) {
         const auto until = std::chrono::steady_clock::now() + host.hold;
         if (!holdWhileConnected(fd, host.hold,
                                 [&] { return std::chrono::steady_clock::now() >= until; })) {

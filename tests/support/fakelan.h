@@ -39,6 +39,10 @@ struct Host {
     int floodLines = 0;                        // then stream this many lines ...
     std::size_t floodLineBytes = 0;            // ... of this many bytes each, LF included
     std::chrono::milliseconds trickleEvery{0}; // then one byte this often until the peer closes
+    // Serves its connections one at a time, as small embedded web servers do: the others
+    // wait in its accept queue, and each one it takes is answered in full (its whole hold),
+    // whether its prober is still there or not.
+    bool oneAtATime = false;
 };
 
 Host serve(std::string reply, After after = After::Close);
@@ -46,6 +50,8 @@ Host silent();
 Host dropping();
 // Accepts, answers with a status line, then sends one byte every `every` and never a line end.
 Host trickling(std::chrono::milliseconds every);
+// Serves reply after taking `hold` over each request, one connection at a time.
+Host oneAtATime(std::string reply, std::chrono::milliseconds hold);
 
 class FakeLan {
 public:
@@ -62,11 +68,16 @@ public:
 
     // Host numbers in the order their connections were accepted.
     std::vector<int> acceptOrder() const;
+    // Waits until `accepts` connections have been accepted in all, at most for limit;
+    // whether they were.
+    bool waitForAccepts(std::size_t accepts, std::chrono::milliseconds limit = 60s) const;
     // The bytes the first connection to a host sent before the host replied.
     std::string requestSeenBy(int number) const;
     // The most connections of served hosts that were open at once: counted at each accept,
     // from the connections whose prober had not yet closed its end.
     int peakConnections() const;
+    // The most connections to any one host open at once, counted the same way.
+    int peakConnectionsToOneHost() const;
     // Waits until no connection is being served: every prober has closed its end and each
     // connection's thread has ended (a benchmark's next run then starts on a quiet LAN).
     void waitUntilIdle();
@@ -97,10 +108,17 @@ private:
     mutable std::mutex mutex;
     int runningHandlers = 0;
     std::condition_variable handlersDone;
+    mutable std::condition_variable accepted;
     std::vector<int> order;
     std::map<int, std::string> requests;
-    std::vector<int> served; // descriptors of the connections being served now
+    struct Served {
+        int fd;
+        int number;
+    };
+    std::vector<Served> served; // the connections being served now
     int peak = 0;
+    int peakToOneHost = 0;
+    std::map<int, std::unique_ptr<std::mutex>> oneAtATimeTurns; // by host number
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call.

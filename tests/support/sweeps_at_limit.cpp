@@ -1,19 +1,23 @@
-// Runs several sweeps of 127.0.0 side by side under a given open-file limit and prints what
-// they found, so that tests and the benchmark can watch the engine at a low limit, or in a
-// burst of sweeps, without changing their own process.
+// Runs several sweeps of 127.0.0 under a given open-file limit and prints what they found,
+// so that tests and the benchmark can watch the engine at a low limit, or in a burst of
+// sweeps, without changing their own process.
 //
 //   sweeps_at_limit PORT SWEEPS LIMIT [FREE]
 //
 // LIMIT 0 keeps the limit as it is; otherwise soft and hard limit are both set to it.
-// FREE, if given, fills every descriptor but that many once the probes' share of the limit
-// has been sized, so that the process runs out of descriptors before that share is used up.
-// Prints one line: devices=N messages=M ms=T threads=P (P: the most threads the process had
-// at once, -1 where they cannot be counted or FREE is given), then each message other than the
-// completion record on a line of its own.
+// FREE, if given, fills every descriptor but that many once the engine has sized its
+// socket budget, so that the process runs out of descriptors before the budget is used up.
+// The sweeps start one after another, each taking over the one before, as quick presses
+// of Scan Subnet do. Prints one line:
+//   devices=N last=L notes=M ms=T before=B threads=P
+// (N: device records of every sweep, L: those of the last sweep, B: the threads the process
+// had once the engine had started, P: the most it had at once while the sweeps ran; both
+// -1 where they cannot be counted or FREE is given), then each note
+// on a line of its own: "note KIND HOSTS ERRNO LIMIT IN_USE".
+#include "discovery/engine.h"
 #include "discovery/filelimit.h"
-#include "discovery/probepool.h"
-#include "discovery/scanner.h"
 #include "discovery/socket.h"
+#include "tests/support/recordcollector.h"
 #include "tests/support/threadcount.h"
 
 #include <chrono>
@@ -23,7 +27,6 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -43,8 +46,14 @@ int main(int argc, char** argv) {
         }
     }
     discovery::raiseOpenFileLimit();
-    // Sized now, as the program sizes it on its first sweep, from what is free.
-    discovery::ProbePool::process();
+    // Threads are counted through a file, so not where descriptors are scarce on purpose.
+    std::optional<fake::PeakThreads> threads;
+    if (argc <= 4) {
+        threads.emplace();
+    }
+    // Sized now, as the program sizes it at start-up, from what is free.
+    discovery::Engine engine;
+    fake::RecordCollector records(engine);
     std::vector<discovery::Fd> filler;
     if (argc > 4) {
         for (;;) {
@@ -58,41 +67,35 @@ int main(int argc, char** argv) {
         filler.resize(filler.size() - std::min(filler.size(), keepFree));
     }
 
-    // Threads are counted through a file, so not where descriptors are scarce on purpose.
-    std::optional<fake::PeakThreads> threads;
-    if (filler.empty()) {
-        threads.emplace();
-    }
-
-    ResultsChannel channel;
+    const int before = threads ? fake::threadCount() : -1;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> running;
-    for (int i = 0; i < sweeps; ++i) {
-        running.emplace_back([&] { discovery::scanNetwork("127.0.0", channel, {port, nullptr}); });
+    for (int i = 1; i <= sweeps; ++i) {
+        engine.startSweep("127.0.0", records.channel(),
+                          {port, nullptr, static_cast<std::uint64_t>(i)});
     }
-    int devices = 0;
-    std::vector<std::string> messages;
-    for (int complete = 0; complete < sweeps;) {
-        const auto record = channel.receive();
-        if (record->Msg == discovery::kScanComplete) {
-            ++complete;
-        } else if (record->IP.empty()) {
-            messages.push_back(record->Msg);
-        } else {
-            ++devices;
-        }
-    }
+    const auto arrivals = records.untilComplete(sweeps, std::chrono::seconds(600));
     const auto took = std::chrono::steady_clock::now() - start;
-    for (auto& sweep : running) {
-        sweep.join();
+    filler.clear();
+    int devices = 0;
+    int last = 0;
+    std::vector<SweepNote> notes;
+    for (const auto& arrival : arrivals) {
+        const ScanResult& record = arrival.record;
+        if (kindOf(record) == RecordKind::Device) {
+            ++devices;
+            last += record.Sweep == static_cast<std::uint64_t>(sweeps) ? 1 : 0;
+        } else if (record.Note.kind != NoteKind::None) {
+            notes.push_back(record.Note);
+        }
     }
     const int peakThreads = threads ? threads->stop() : -1;
     std::printf(
-        "devices=%d messages=%zu ms=%lld threads=%d\n", devices, messages.size(),
+        "devices=%d last=%d notes=%zu ms=%lld before=%d threads=%d\n", devices, last, notes.size(),
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-        peakThreads);
-    for (const auto& message : messages) {
-        std::printf("%s\n", message.c_str());
+        before, peakThreads);
+    for (const SweepNote& note : notes) {
+        std::printf("note %d %d %d %ld %d\n", static_cast<int>(note.kind), note.hosts, note.error,
+                    note.openFileLimit, note.descriptorsInUse);
     }
     return 0;
 }

@@ -1,0 +1,28 @@
+// The parts of Asio the engine uses, under the names each Asio release gives them.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/experimental/channel.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+// Completions that hand back their error code instead of throwing: nothing in the engine
+// throws. Asio 1.28 moved as_tuple out of experimental.
+#if __has_include(<asio/as_tuple.hpp>)
+#include <asio/as_tuple.hpp>
+namespace discovery {
+inline constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
+}
+#else
+#include <asio/experimental/as_tuple.hpp>
+namespace discovery {
+inline constexpr auto kNoThrow = asio::experimental::as_tuple(asio::use_awaitable);
+}
+#endif

@@ -1,0 +1,46 @@
+// The engine: one event loop on one thread for the life of the program, on which every
+// sweep and every probe runs as a coroutine.
+#pragma once
+
+#include "discovery/scanner.h"
+#include "discovery/sweepbook.h"
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace discovery {
+
+class Engine {
+public:
+    // Starts the engine's thread and sizes the socket budget from the open-file limit in
+    // force now and the descriptors the program holds.
+    Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    // Stops the loop; coroutines still running are destroyed, their sockets closed.
+    ~Engine();
+
+    asio::io_context::executor_type executor() { return loop.get_executor(); }
+
+    // Starts a sweep of subnet and returns at once; onEnd runs on the engine's thread once
+    // its completion record has been taken.
+    void startSweep(std::string subnet, ResultsChannel& resultsChan, SweepOptions options,
+                    std::function<void()> onEnd = {});
+
+    // Ends the loop and joins its thread, at once. What runs on it is destroyed with the
+    // engine (and the channels made on it, before it).
+    void stop();
+
+    // The sockets probes may hold, as sized at start.
+    int socketsAllowed() const { return allowed; }
+
+private:
+    SweepBook book; // outlives the loop: frames destroyed with it give back to the book
+    asio::io_context loop{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    int allowed = 0;
+    std::thread thread;
+};
+
+} // namespace discovery
