@@ -5,7 +5,6 @@
 #include "discovery/filelimit.h"
 #include "discovery/localsubnet.h"
 #include "ui/startup/contrastkeeper.h"
-#include "ui/startup/drawingthreads.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
 #include "ui/window/scannerapp.h"
@@ -48,13 +47,6 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Norvale Finder cannot start: no thread for its results (%s)\n",
                      error.what());
-        endProcess(1);
-    }
-    // Once the window is made (with the presenter, and on Linux the toolkit's bus connection)
-    // and before anything draws: the drawing threads take what is left, no more than that.
-    if (!keepDrawingThreadsStarted()) {
-        std::fprintf(stderr, "Norvale Finder cannot start: the system's thread limit leaves no "
-                             "thread to draw its window\n");
         endProcess(1);
     }
     MainWindow& w = finder->window();
