@@ -3,15 +3,11 @@
 #include "discovery/cores.h"
 #include "discovery/probepool.h"
 #include "discovery/scanner.h"
-#include "discovery/threadlimit.h"
-#include "tests/support/fakelan.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <pthread.h>
@@ -23,7 +19,6 @@
 using discovery::budgetFor;
 using discovery::kDescriptorMargin;
 using discovery::kMaxWorkers;
-using discovery::kToolkitThreads;
 using discovery::PoolBudget;
 using discovery::ProbePool;
 
@@ -105,16 +100,6 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
         {"a limit below what is open", 20, 30, kNoLimit, 0, 1},
         {"no limit to speak of", kNoLimit, 30, kNoLimit, kMaxWorkers, kMaxWorkers},
         {"open descriptors could not be counted", 256, -1, kNoLimit, 0, 1},
-        {"threads short: the toolkit keeps its own", kNoLimit, 30, kToolkitThreads - 1, kMaxWorkers,
-         0},
-        {"only the toolkit's threads are free", kNoLimit, 30, kToolkitThreads, kMaxWorkers, 0},
-        {"one thread beyond the toolkit's", kNoLimit, 30, kToolkitThreads + 1, kMaxWorkers, 1},
-        {"threads beyond the toolkit's are the workers'", kNoLimit, 30, kToolkitThreads + 40,
-         kMaxWorkers, 40},
-        {"more threads than the cap: the cap", kNoLimit, 30, kToolkitThreads + kMaxWorkers + 10,
-         kMaxWorkers, kMaxWorkers},
-        {"more threads than descriptors: one worker per probe", 120, 30, kToolkitThreads + 170,
-         120 - 30 - kDescriptorMargin, 120 - 30 - kDescriptorMargin},
     };
     for (const auto& row : table) {
         const PoolBudget budget = budgetFor(row.limit, row.open, row.threads);
@@ -123,48 +108,26 @@ TEST(ProbePool, ProbesComeFromWhatIsFreeBeyondTheMargin) {
     }
 }
 
-TEST(ProbePool, ReadingTheMachineAgainFollowsItsThreadsButKeepsItsDescriptors) {
-    const PoolBudget first = budgetFor(256, 40, kToolkitThreads + 20);
+TEST(ProbePool, ReadingTheMachineAgainKeepsItsDescriptors) {
+    const PoolBudget first = budgetFor(256, 40, kNoLimit);
     const struct {
         const char* what;
         PoolBudget now;
         int probes;
         int workers;
     } table[] = {
-        {"threads freed: more workers", budgetFor(256, 40, kToolkitThreads + 170), first.probes,
-         170},
-        {"threads taken: fewer", budgetFor(256, 40, kToolkitThreads + 8), first.probes, 8},
-        {"threads taken: the toolkit's own are left", budgetFor(256, 40, kToolkitThreads),
-         first.probes, 0},
-        {"descriptors freed: more probes", budgetFor(600, 40, kToolkitThreads + 20),
-         600 - 40 - kDescriptorMargin, first.workers},
-        {"descriptors taken: the probes find out for themselves",
-         budgetFor(256, 250, kToolkitThreads + 20), first.probes, first.workers},
-        {"descriptors could not be counted: nothing changes",
-         budgetFor(256, -1, kToolkitThreads + 20), first.probes, first.workers},
+        {"descriptors freed: more probes", budgetFor(600, 40, kNoLimit),
+         600 - 40 - kDescriptorMargin, 600 - 40 - kDescriptorMargin},
+        {"descriptors taken: the probes find out for themselves", budgetFor(256, 250, kNoLimit),
+         first.probes, first.workers},
+        {"descriptors could not be counted: nothing changes", budgetFor(256, -1, kNoLimit),
+         first.probes, first.workers},
     };
     for (const auto& row : table) {
         const PoolBudget after = discovery::budgetAfterReading(first, row.now);
         EXPECT_EQ(after.probes, row.probes) << row.what;
         EXPECT_EQ(after.workers, row.workers) << row.what;
     }
-}
-
-TEST(ProbePool, PidsGroupsSayWhatIsFree) {
-    const struct {
-        const char* max;
-        const char* current;
-        long free;
-    } table[] = {
-        {"200", "180", 20},
-        {"50", "50", 0},
-        {"max", "12", LONG_MAX},
-        {"", "", LONG_MAX},
-    };
-    for (const auto& row : table) {
-        EXPECT_EQ(discovery::pidsFree(row.max, row.current), row.free) << row.max;
-    }
-    EXPECT_GT(discovery::threadsFree(), 0);
 }
 
 TEST(ProbePool, TheNewestLaneGoesFirstAndEachLaneInOrder) {
@@ -283,59 +246,6 @@ TEST(ProbePool, TheNewestLaneRunsWhileOlderLanesHoldTheirWorkersInWaits) {
     newest.waitFor(1);
 }
 
-TEST(ProbePool, TheBudgetFollowsTheThreadLimitAsItChanges) {
-    // Devices that keep each probe waiting a moment: a sweep wants a worker for each wait.
-    constexpr int kDevices = 60;
-    fake::FakeLan lan;
-    for (int host = 1; host <= kDevices; ++host) {
-        fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\nNorvale Basic\n");
-        device.hold = 100ms;
-        lan.add(host, device);
-    }
-    const std::string command = std::string(THREADS_AT_LIMIT) + " " + std::to_string(lan.port());
-    FILE* child = ::popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    char line[256] = {};
-    const bool read = std::fgets(line, sizeof line, child) != nullptr;
-    ASSERT_EQ(::pclose(child), 0) << line;
-    ASSERT_TRUE(read);
-    if (std::strncmp(line, "skip ", 5) == 0) {
-        GTEST_SKIP() << line + 5;
-    }
-    int workers[3] = {};
-    int budget[3] = {};
-    int devices[3] = {};
-    ASSERT_EQ(std::sscanf(line, "workers=%d,%d,%d budget=%d,%d,%d devices=%d,%d,%d", &workers[0],
-                          &workers[1], &workers[2], &budget[0], &budget[1], &budget[2], &devices[0],
-                          &devices[1], &devices[2]),
-              9)
-        << line;
-    // Another program held most of the limit at the first sweep: a few workers.
-    EXPECT_GE(workers[0], 1) << line;
-    EXPECT_LE(workers[0], budget[0]) << line;
-    // It left: the second sweep read the machine again and grew beyond them.
-    EXPECT_GT(budget[1], budget[0]) << line;
-    EXPECT_GT(workers[1], workers[0]) << line;
-    EXPECT_LE(workers[1], budget[1]) << line;
-    // The limit was raised while the process ran: the third grew again, to a wait each.
-    EXPECT_GT(budget[2], budget[1]) << line;
-    EXPECT_GT(workers[2], workers[1]) << line;
-#if !defined(__SANITIZE_THREAD__)
-    // (Under ThreadSanitizer the fake hosts may themselves answer after the deadline.)
-    for (const int found : devices) {
-        EXPECT_EQ(found, kDevices) << line;
-    }
-#endif
-}
-
-TEST(ProbePool, APoolWithNoThreadToSpareQueuesNothingAndSaysWhy) {
-    ProbePool pool(workers(0));
-    bool ran = false;
-    EXPECT_EQ(pool.submit(pool.newLane(), [&] { ran = true; }), discovery::noThreadToSpare());
-    EXPECT_EQ(pool.workersStarted(), 0);
-    EXPECT_FALSE(ran);
-}
-
 TEST(ProbePool, JobsThatNeverWaitRunOnAWorkerPerCoreAtMost) {
     // Refused connections on a nearby network: a thread more costs more than the jobs it
     // would take, so however many are queued, no more workers start than there are cores.
@@ -404,10 +314,6 @@ TEST(ProbePool, TheReasonLineSaysWhoseLimitItWas) {
              "10.0.0", std::make_error_code(std::errc::resource_unavailable_try_again)),
          std::make_error_code(std::errc::resource_unavailable_try_again).message() +
              ": the scan of 10.0.0.0/24 could not start."},
-        {"the system's threads kept for the window",
-         discovery::notStartedMessage("10.0.0", discovery::noThreadToSpare()),
-         "The system's thread limit leaves Norvale Finder no thread to probe with beside its "
-         "window's own: the scan of 10.0.0.0/24 could not start."},
     };
     for (const auto& row : table) {
         EXPECT_EQ(row.line, row.expected) << row.what;
