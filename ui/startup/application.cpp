@@ -5,7 +5,6 @@
 #include "discovery/filelimit.h"
 #include "discovery/localsubnet.h"
 #include "ui/startup/contrastkeeper.h"
-#include "ui/startup/drawingthreads.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
 #include "ui/window/scannerapp.h"
@@ -18,8 +17,7 @@
 void runApplication(int& argc, char** argv, const std::function<void(MainWindow&)>& afterShow) {
     // From the first moment, SIGINT and SIGTERM quit like closing the window, and end the
     // process even when the GUI thread cannot quit. Where the system refuses the thread
-    // that ensures this, or later the drawing threads, the program says so and ends at
-    // start-up rather than risk a window that stops for good.
+    // that ensures this, the program says so and ends at start-up.
     if (const std::error_code error = catchQuitSignals()) {
         std::fprintf(stderr, "Norvale Finder cannot start: no thread to watch for quit (%s)\n",
                      error.message().c_str());
@@ -48,13 +46,6 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Norvale Finder cannot start: no thread for its results (%s)\n",
                      error.what());
-        endProcess(1);
-    }
-    // Once the window is made (with the presenter, and on Linux the toolkit's bus connection)
-    // and before anything draws: the drawing threads take what is left, no more than that.
-    if (!keepDrawingThreadsStarted()) {
-        std::fprintf(stderr, "Norvale Finder cannot start: the system's thread limit leaves no "
-                             "thread to draw its window\n");
         endProcess(1);
     }
     MainWindow& w = finder->window();
