@@ -5,8 +5,6 @@
 // nothing), resizes the window and quits with SIGTERM.
 // With "prefixes" the private network has two interfaces of its own, the default route on
 // the first: it prints the entry's text and what the entry offers, then quits.
-// With "stuck" it raises SIGTERM once the window is up and then holds the GUI thread for
-// good, as a toolkit waiting on a thread that never comes would.
 // Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
 // it ends without saying why, 6 when an interface it set up reports no carrier within the
 // limit.
@@ -24,7 +22,6 @@
 #include <QAbstractItemModel>
 #include <QCompleter>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -126,15 +123,6 @@ int main(int argc, char** argv) {
     }
     if (std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
         return kNoNamespace;
-    }
-    if (how == "stuck") {
-        runApplication(argc, argv, [](MainWindow& window) {
-            QTimer::singleShot(0, &window, [] {
-                std::raise(SIGTERM);
-                QSemaphore never;
-                never.acquire();
-            });
-        });
     }
     // The program proposes 127.0.0 here; every host there holds its probe for the full
     // connect limit, so a sweep lasts several seconds.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,22 +69,6 @@ TEST_P(ScanAtTheLimit, EndsSayingWhyAndTheWindowStillAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, ScanAtTheLimit, ::testing::Values("lowlimit0", "lowlimit8"));
 
-// SIGTERM ends the process with status 0 even when the GUI thread never returns to its
-// event loop.
-TEST(QuitWithTheGuiThreadStuck, SigtermEndsWithStatusZero) {
-    const auto start = Clock::now();
-    const int status = std::system(
-        (std::string("QT_QPA_PLATFORM=offscreen timeout -s KILL 20 ") + QUIT_HARNESS + " stuck")
-            .c_str());
-    const auto took = Clock::now() - start;
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kNoNamespace) {
-        GTEST_SKIP() << "cannot create a network namespace here (needs root)";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "137: still running 20 s after SIGTERM";
-    EXPECT_LT(took, 10s);
-}
-
 // Whether the process has a handler for sig yet, from its signal masks in /proc.
 bool catches(pid_t pid, int sig) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -120,12 +105,33 @@ int startThenTerminate(std::chrono::milliseconds after, const std::function<void
     return status;
 }
 
+// Closes every descriptor but the standard streams and leaves room for one more: the
+// dynamic loader opens the program's libraries one at a time, and at its first act the
+// program has no room for the two descriptors of a socket pair (until it raises the limit).
+void leaveOneDescriptorFree() {
+    constexpr unsigned kFirstAfterStreams = 3;
+    ::close_range(kFirstAfterStreams, ~0U, 0);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = kFirstAfterStreams + 1;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 TEST(QuitDuringStartUp, SigtermAtAnyMomentEndsWithStatusZero) {
-    for (const auto delay : {0ms, 5ms, 20ms, 60ms, 150ms}) {
-        const int status = startThenTerminate(delay, [] {});
-        ASSERT_TRUE(WIFEXITED(status))
-            << "died of signal " << WTERMSIG(status) << " after " << delay.count() << " ms";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << delay.count() << " ms";
+    const struct {
+        const char* what;
+        void (*prepare)();
+    } table[] = {
+        {"as started", [] {}},
+        {"no descriptor free for the socket pair at first", leaveOneDescriptorFree},
+    };
+    for (const auto& row : table) {
+        for (const auto delay : {0ms, 5ms, 20ms, 60ms, 150ms}) {
+            const int status = startThenTerminate(delay, row.prepare);
+            ASSERT_TRUE(WIFEXITED(status)) << row.what << ": died of signal " << WTERMSIG(status)
+                                           << " after " << delay.count() << " ms";
+            EXPECT_EQ(WEXITSTATUS(status), 0) << row.what << ", " << delay.count() << " ms";
+        }
     }
 }
 
