@@ -53,6 +53,8 @@ public:
                                               std::shared_ptr<Event> wake);
     // Gives a socket back, to the next in line.
     void release();
+    // Lets go of every waiting probe's event, without waking it: the loop has stopped.
+    void forgetWaiting() { queue.clear(); }
 
 private:
     struct Waiting {

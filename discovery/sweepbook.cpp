@@ -170,6 +170,12 @@ void SweepBook::probeEnded(ProbeRun& run) {
 
 void SweepBook::stop() {
     stopped = true;
+    // What is kept here holds timers and channels of the loop: gone before the loop is.
+    probing.clear();
+    hosts.clear();
+    if (sockets) {
+        sockets->forgetWaiting();
+    }
 }
 
 } // namespace discovery

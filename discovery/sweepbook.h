@@ -101,7 +101,8 @@ public:
     // The probe has ended: its sweep learns what it found out and counts it done.
     void probeEnded(ProbeRun& run);
 
-    // The engine's loop has stopped: frames destroyed from now on give nothing back.
+    // The engine's loop has stopped: frames destroyed from now on give nothing back, and
+    // the book lets go of every sweep and wait it holds, while the loop still exists.
     void stop();
 
 private:
