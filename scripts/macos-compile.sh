@@ -67,10 +67,16 @@ gtest=/usr/src/googletest/googletest
 # GoogleTest's headers as its sources have them (Debian's are in /usr/include, with the C
 # library's, which a macOS target must not see).
 gtest_includes=(-isystem "$gtest/include" -isystem /usr/src/googletest/googlemock/include)
+[[ -f /usr/include/asio.hpp ]] || fail "Asio's headers are missing (libasio-dev; scripts/install-deps.sh)"
 
 out=$root/build/macos-compile
 rm -rf "$out"
 mkdir -p "$out"
+# Asio's headers on their own (Debian's are in /usr/include, with the C library's, which a
+# macOS target must not see), as Homebrew's asio puts them in its own prefix.
+mkdir -p "$out/asio-include"
+ln -s /usr/include/asio /usr/include/asio.hpp "$out/asio-include/"
+asio_includes=(-isystem "$out/asio-include")
 
 # libc++ as a Mac has it: zig defines this for its own statically linked libc++, which
 # would hide a use of a library feature that macOS 13's libc++ lacks.
@@ -270,7 +276,7 @@ compile_one() {
   else
     mapfile -t flags <"$plan/$target.flags"
     flags=("${flags[@]/@AUTOGEN@/$out/$arch/autogen/$target}" "${darwin_warnings[@]}"
-      "${gtest_includes[@]}")
+      "${gtest_includes[@]}" "${asio_includes[@]}")
   fi
   "$zig" c++ -target "$arch-macos.$minos" "${common[@]}" "${flags[@]}" -c "$source" \
     -o "$object" 2>"$object.log" || {
@@ -281,17 +287,17 @@ compile_one() {
 }
 export -f compile_one object_of
 export zig minos root out plan gtest
-export common_s darwin_s gtest_s
+export common_s darwin_s gtest_s asio_s
 # Arrays cannot be exported: each job gets them back from their printed form.
 common_s=$(declare -p common) darwin_s=$(declare -p darwin_warnings)
-gtest_s=$(declare -p gtest_includes)
+gtest_s=$(declare -p gtest_includes) asio_s=$(declare -p asio_includes)
 
 count=$(wc -l <"$jobs_file")
 names=$(printf '%s-macos.'"$minos"' ' "${arches[@]}")
 echo "compiling $count files of ${#targets[@]} targets (${targets[*]}) for ${names% } ($jobs at a time)"
 status=0
 xargs -P "$jobs" -L 1 bash -c \
-  'eval "$common_s"; eval "$darwin_s"; eval "$gtest_s"; compile_one "$@"' _ \
+  'eval "$common_s"; eval "$darwin_s"; eval "$gtest_s"; eval "$asio_s"; compile_one "$@"' _ \
   <"$jobs_file" || status=$?
 ((status == 0)) || fail "a file does not compile for macOS (above)"
 
