@@ -32,9 +32,16 @@ SocketBudget::SocketBudget(long openFileLimit, int descriptorsInUse)
     : limit(openFileLimit), inUse(descriptorsInUse),
       sockets(socketsAllowed(openFileLimit, descriptorsInUse)) {}
 
-asio::awaitable<bool> SocketBudget::acquire(std::uint64_t sweepOrder, std::shared_ptr<Event> wake) {
+bool SocketBudget::tryAcquire() {
     if (open < sockets && queue.empty()) {
         ++open;
+        return true;
+    }
+    return false;
+}
+
+asio::awaitable<bool> SocketBudget::acquire(std::uint64_t sweepOrder, std::shared_ptr<Event> wake) {
+    if (tryAcquire()) {
         co_return true;
     }
     co_return co_await waitInLine(sweepOrder, std::move(wake));

@@ -42,6 +42,8 @@ public:
     int allowed() const { return sockets; }
     int held() const { return open; }
 
+    // Takes a socket if one is free now and nobody waits for one.
+    bool tryAcquire();
     // Takes a socket for a probe of the sweep started sweepOrder-th; waits on wake while the
     // budget is spent, newest sweeps served first. False when something else set wake (the
     // probe is to end): it then holds no socket and waits no more.

@@ -120,6 +120,10 @@ asio::awaitable<bool> SweepBook::leaseSocket(std::shared_ptr<ProbeRun> run, bool
     if (run->toEnd) {
         co_return false;
     }
+    if (!afterRelease && sockets->tryAcquire()) {
+        run->stage = ProbeStage::Exchanging;
+        co_return true;
+    }
     run->stage = ProbeStage::WaitingForSocket;
     auto wake = std::make_shared<Event>(co_await asio::this_coro::executor);
     run->wake = wake;
