@@ -35,7 +35,7 @@ ctest --preset dev -j"$jobs" --no-tests=error || status=$?
 log=build/dev/Testing/Temporary/LastTest.log
 if grep -qE '\[  SKIPPED \]|^SKIP   :' "$log" 2>/dev/null; then
   echo "Skipped, and why (the whole output of every test is in $log):"
-  grep -E -A1 ': Skipped$|^SKIP   :' "$log" | grep -vE '^--$|^\s*Loc:' | sed 's/^/  /'
+  grep -E -A1 ': Skipped$|^SKIP   :' "$log" | grep -vE '^--$|^[[:space:]]*Loc:' | sed 's/^/  /'
 fi
 if [[ $(uname -s) == Darwin ]]; then
   echo "lo0 keeps the fake LAN's addresses until the Mac restarts; to remove them now, run:"
