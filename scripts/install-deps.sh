@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the program needs, skipping what is there.
-#   Debian/Ubuntu: apt-get packages (uses sudo when not root).  macOS: Homebrew.
+# Installs what one of the two commands needs, skipping what is there (uses sudo when not root).
+#   scripts/install-deps.sh run    building and running the program (scripts/run.sh)
+#   scripts/install-deps.sh test   that and the test tools (scripts/test.sh, CI)
+# Extras, by variable: NF_WITH_PACKAGING=1 (scripts/package.sh), NF_WITH_MACOS_COMPILE=1
+# (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh).
+#   Debian/Ubuntu: apt-get packages.  macOS: Homebrew.
 set -euo pipefail
+set_name=${1:-}
+if [[ $set_name != run && $set_name != test ]]; then
+  echo "usage: scripts/install-deps.sh run|test" >&2
+  exit 2
+fi
 
 if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
@@ -9,7 +18,9 @@ if [[ $(uname -s) == Darwin ]]; then
   # "qt" formula is every module). Bundles for users are made with the official Qt
   # binaries, as the macOS CI job does. Asio for the engine's event loop; Qt's tools for
   # lrelease (the program's own plural forms); GoogleTest for the tests (scripts/test.sh).
-  for formula in cmake asio qtbase qttools qttranslations librsvg googletest; do
+  formulas="cmake asio qtbase qttools qttranslations librsvg"
+  if [[ $set_name == test ]]; then formulas="$formulas googletest"; fi
+  for formula in $formulas; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -24,6 +35,9 @@ packages=(
   qt6-l10n-tools qt6-tools-dev        # lrelease, for the program's own plural forms
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
+)
+# The test tools, for "test" only.
+test_packages=(
   xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus ...
   python3-pyatspi                     # ... with a client reading the tree
   libgtest-dev libgmock-dev           # tests
@@ -33,6 +47,9 @@ packages=(
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )
+if [[ $set_name == test ]]; then
+  packages+=("${test_packages[@]}")
+fi
 # Qt's SVG icon plugin, for the window icon: its own package from Debian 13 on.
 if apt-cache show qt6-svg-plugins >/dev/null 2>&1; then
   packages+=(qt6-svg-plugins)

@@ -24,7 +24,7 @@
 #                       [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-NF_WITH_SCREEN_READER=1 scripts/install-deps.sh
+NF_WITH_SCREEN_READER=1 scripts/install-deps.sh test
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$(getconf _NPROCESSORS_ONLN)" --target a11y_harness
 what=${1:-scan}

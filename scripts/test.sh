@@ -6,7 +6,7 @@
 # (sudo asks for your password, or the command is printed for you to run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(getconf _NPROCESSORS_ONLN)
 if [[ $(uname -s) == Darwin ]]; then
   # The fake LAN puts devices on 127.0.0.0 to 127.0.0.255; macOS assigns 127.0.0.1 alone.

@@ -157,13 +157,13 @@ found_in_prefix() {
   done
 }
 
-# run.sh: configures the release build, builds the program, opens the bundle.
+# run.sh: configures the program's build, builds the program, opens the bundle.
 if out=$(cd "$work" && PATH=$bin:$PATH "$tree/scripts/run.sh" 2>&1); then
   echo "ok   run.sh configured"
-  found_in_prefix build/release Qt6 Qt6Widgets Qt6LinguistTools
-  grep -qxF "cmake --build --preset release --target norvale-finder -j2" "$log" ||
+  found_in_prefix build/run Qt6 Qt6Widgets Qt6LinguistTools
+  grep -qxF "cmake --build --preset run --target norvale-finder -j2" "$log" ||
     fail "run.sh: no build of the program: $(grep '^cmake --build' "$log")"
-  grep -qxF "open -W build/release/main/Norvale Finder.app" "$log" ||
+  grep -qxF "open -W build/run/main/Norvale Finder.app" "$log" ||
     fail "run.sh: the bundle was not opened: $(grep '^open' "$log")"
 else
   fail "run.sh: $out"
