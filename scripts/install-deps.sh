@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh test   that and the test tools (scripts/test.sh, CI)
 # Extras, by variable: NF_WITH_PACKAGING=1 (scripts/package.sh), NF_WITH_MACOS_COMPILE=1
 # (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh).
-#   Debian/Ubuntu: apt-get packages.  macOS: Homebrew.
+#   Debian/Ubuntu: apt-get packages.  macOS: Homebrew, and Qt as scripts/mac-qt.sh chooses.
 set -euo pipefail
 set_name=${1:-}
 if [[ $set_name != run && $set_name != test ]]; then
@@ -14,12 +14,19 @@ fi
 
 if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
-  # For local builds: Qt's base module and its translations, not the whole of Qt (the
-  # "qt" formula is every module). Bundles for users are made with the official Qt
-  # binaries, as the macOS CI job does. Asio for the engine's event loop; Qt's tools for
-  # lrelease (the program's own plural forms); GoogleTest for the tests (scripts/test.sh).
-  formulas="cmake asio qtbase qttools qttranslations librsvg"
-  if [[ $set_name == test ]]; then formulas="$formulas googletest"; fi
+  . "$(dirname "$0")/mac-qt.sh"
+  # Qt: Homebrew's base module, its tools (lrelease, for the program's own plural forms)
+  # and its translations, never the "qt" formula (every module); or the official Qt.
+  # Asio for the engine's event loop; librsvg renders the icon (where Homebrew has no
+  # bottles it would build a Rust toolchain first: the bundle is then made without it).
+  formulas="cmake asio"
+  if [[ $nf_qt == homebrew ]]; then
+    formulas="$formulas qtbase qttools qttranslations"
+  else
+    nf_install_official_qt
+  fi
+  if ((nf_bottles)); then formulas="$formulas librsvg"; fi
+  if [[ $set_name == test ]]; then formulas="$formulas googletest"; fi # the tests
   for formula in $formulas; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done

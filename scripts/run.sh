@@ -4,10 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
 if [[ $(uname -s) == Darwin ]]; then
-  # Homebrew ships Qt as one keg per module (qtbase, qttools, ...) and Qt looks for its
-  # components beside its own package: only the Homebrew prefix, where every keg's CMake
-  # packages are linked, holds them all.
-  cmake --preset run -DCMAKE_PREFIX_PATH="$(brew --prefix)" >/dev/null
+  # Qt as scripts/mac-qt.sh chooses (Homebrew's from macOS 14, else the official one) and
+  # Homebrew's prefix, where every keg's CMake packages are linked (Qt's modules are kegs of
+  # their own, found only beside each other there); built for the macOS that Qt supports.
+  . scripts/mac-qt.sh
+  cmake --preset run -DCMAKE_PREFIX_PATH="$nf_qt_prefix" \
+    -DCMAKE_OSX_DEPLOYMENT_TARGET="$nf_osx_target" >/dev/null
   cmake --build --preset run --target norvale-finder -j"$(sysctl -n hw.ncpu)"
   exec open -W "build/run/main/Norvale Finder.app"
 fi

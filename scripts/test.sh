@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, runs every test, and
 # says which tests were skipped and why. Fails when no test ran.
-# On macOS: the tests against Homebrew's Qt and GoogleTest (those that need Linux skip
-# themselves or are not built), with the loopback addresses the fake LAN needs made first
-# (sudo asks for your password, or the command is printed for you to run).
+# On macOS: the tests against the Qt scripts/mac-qt.sh chooses and Homebrew's GoogleTest
+# (those that need Linux skip themselves or are not built), with the loopback addresses the
+# fake LAN needs made first (sudo asks for your password, or the command is printed for you).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -22,9 +22,10 @@ if [[ $(uname -s) == Darwin ]]; then
       exit 1
     fi
   fi
-  # Qt's components and GoogleTest are linked into the Homebrew prefix from their own kegs.
+  # GoogleTest (and Homebrew's Qt) are linked into the Homebrew prefix from their own kegs.
+  . scripts/mac-qt.sh
   cmake --preset dev -DNF_BUILD_TESTS=ON -DNF_BUILD_BENCH=OFF \
-    -DCMAKE_PREFIX_PATH="$(brew --prefix)" >/dev/null
+    -DCMAKE_PREFIX_PATH="$nf_qt_prefix" -DCMAKE_OSX_DEPLOYMENT_TARGET="$nf_osx_target" >/dev/null
   export QT_QPA_PLATFORM=offscreen
 else
   cmake --preset dev >/dev/null
