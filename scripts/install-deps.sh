@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the program needs, skipping what is there.
-#   Debian/Ubuntu: apt-get packages (uses sudo when not root).  macOS: Homebrew.
+# Installs what one of the two commands needs, skipping what is there (uses sudo when not root).
+#   scripts/install-deps.sh run    building and running the program (scripts/run.sh)
+#   scripts/install-deps.sh test   that and the test tools (scripts/test.sh, CI)
+# Extras, by variable: NF_WITH_PACKAGING=1 (scripts/package.sh), NF_WITH_MACOS_COMPILE=1
+# (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh).
+#   Debian/Ubuntu: apt-get packages.  macOS: Homebrew, and Qt as scripts/mac-qt.sh chooses.
 set -euo pipefail
+set_name=${1:-}
+if [[ $set_name != run && $set_name != test ]]; then
+  echo "usage: scripts/install-deps.sh run|test" >&2
+  exit 2
+fi
 
 if [[ $(uname -s) == Darwin ]]; then
   command -v brew >/dev/null || { echo "install Homebrew first: https://brew.sh" >&2; exit 1; }
-  # For local builds: Qt's base module and its translations, not the whole of Qt (the
-  # "qt" formula is every module). Bundles for users are made with the official Qt
-  # binaries, as the macOS CI job does. Asio for the engine's event loop; Qt's tools for
-  # lrelease (the program's own plural forms); GoogleTest for the tests (scripts/test.sh).
-  for formula in cmake asio qtbase qttools qttranslations librsvg googletest; do
+  . "$(dirname "$0")/mac-qt.sh"
+  # Qt: Homebrew's base module, its tools (lrelease, for the program's own plural forms)
+  # and its translations, never the "qt" formula (every module); or the official Qt.
+  # Asio for the engine's event loop; librsvg renders the icon (where Homebrew has no
+  # bottles it would build a Rust toolchain first: the bundle is then made without it).
+  formulas="cmake asio"
+  if [[ $nf_qt == homebrew ]]; then
+    formulas="$formulas qtbase qttools qttranslations"
+  else
+    nf_install_official_qt
+  fi
+  if ((nf_bottles)); then formulas="$formulas librsvg"; fi
+  if [[ $set_name == test ]]; then formulas="$formulas googletest"; fi # the tests
+  for formula in $formulas; do
     brew list --versions "$formula" >/dev/null || brew install "$formula"
   done
   exit 0
@@ -23,6 +41,9 @@ packages=(
   qt6-l10n-tools qt6-tools-dev        # lrelease, for the program's own plural forms
   libgl-dev                           # needed by Qt's CMake files
   fonts-dejavu-core                   # a font for the window on a bare machine
+)
+# The test tools, for "test" only.
+test_packages=(
   xvfb xauth dbus at-spi2-core        # window tests under an accessibility bus ...
   python3-pyatspi                     # ... with a client reading the tree
   libgtest-dev libgmock-dev           # tests
@@ -32,6 +53,9 @@ packages=(
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )
+if [[ $set_name == test ]]; then
+  packages+=("${test_packages[@]}")
+fi
 # Qt's SVG icon plugin, for the window icon: its own package from Debian 13 on.
 if apt-cache show qt6-svg-plugins >/dev/null 2>&1; then
   packages+=(qt6-svg-plugins)

@@ -24,7 +24,7 @@
 #   scripts/macos-compile.sh          [NF_TOOLCHAIN_CACHE=DIR, default ~/.cache/norvale-finder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-NF_WITH_MACOS_COMPILE=1 scripts/install-deps.sh
+NF_WITH_MACOS_COMPILE=1 scripts/install-deps.sh test
 root=$PWD
 jobs=${NF_JOBS:-$(getconf _NPROCESSORS_ONLN)}
 minos=13.0

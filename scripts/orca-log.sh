@@ -19,12 +19,15 @@
 # The Orca it runs is private: its own process namespace (where Orca's check for other
 # Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
 # session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the
-# speech server it starts stay there), and everything it started ends with the namespace.
+# runtime files stay there), and everything it started ends with the namespace.
+# It uses no speech server (it logs what it would say): a speech-dispatcher on the machine
+# cannot stall it. When Orca stopped logging before the program ended, the script says
+# when, with Orca's last line, and fails.
 #   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers]
 #                       [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-NF_WITH_SCREEN_READER=1 scripts/install-deps.sh
+NF_WITH_SCREEN_READER=1 scripts/install-deps.sh test
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$(getconf _NPROCESSORS_ONLN)" --target a11y_harness
 what=${1:-scan}
@@ -47,12 +50,17 @@ import sys
 log = sys.argv[1]
 plain = builtins.open
 
-if len(sys.argv) > 2:
-    # Progress bars' values said this many seconds apart, wherever the bar is: settings
-    # read as Orca starts, in this private Orca only.
-    sys.path.insert(1, "/usr/lib/python3/dist-packages")
-    from orca import settings
+# Settings read as Orca starts, in this private Orca only.
+sys.path.insert(1, "/usr/lib/python3/dist-packages")
+from orca import settings
 
+# No speech server: what Orca would say is still logged ("SPEECH OUTPUT"), but nothing waits
+# for a synthesizer (with speech-dispatcher installed, Orca's third utterance never returned).
+settings.speechServerFactory = None
+settings.speechFactoryModules = []
+
+if len(sys.argv) > 2:
+    # Progress bars' values said this many seconds apart, wherever the bar is.
     settings.progressBarUpdateInterval = int(sys.argv[2])
     settings.progressBarVerbosity = settings.PROGRESS_BAR_ALL
     settings.speakProgressBarUpdates = True
@@ -81,12 +89,14 @@ env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISP
     sleep 4
     \"$2\" \"$3\" 2>\"$4\"
     status=\$?
+    date +%H:%M:%S.%N >\"$7\"
     sleep 2
-    kill \$orca
+    kill -0 \$orca 2>/dev/null || echo gone >>\"$7\"
+    kill \$orca 2>/dev/null
     exit \$status"
   status=$?
   kill "$launcher" 2>/dev/null
-  exit $status' sh "$log" "$harness" "$what" "$steps" "$orca" "$interval"
+  exit $status' sh "$log" "$harness" "$what" "$steps" "$orca" "$interval" "$private/ended"
 # Both logs start their lines with the local time (HH:MM:SS.fraction - ...).
 {
   # (scan, panel and keyboard stamp nothing: no harness line is no error)
@@ -94,3 +104,17 @@ env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISP
   grep "SPEECH OUTPUT" "$log"
 } | sort -s -k1,1
 echo "children-changed events Orca received: $(grep -c 'EVENT MANAGER: object:children-changed' "$log")"
+# A live Orca logs the program's window going away as it ends; one stuck (in a speech call,
+# say) or gone has logged nothing since some earlier moment: say when, and what came last.
+ended=$(head -n1 "$private/ended")
+last=$(sed -n '/ORCA: Shutting down and exiting due to signal/q;/^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\./p' "$log" | tail -n1)
+quiet=$(awk -v a="${last%% *}" -v b="$ended" 'function s(t, f) { split(t, f, ":"); return f[1] * 3600 + f[2] * 60 + f[3] }
+  BEGIN { d = s(b) - s(a); if (d < -43200) d += 86400; printf "%.1f", d }')
+if grep -qx gone "$private/ended"; then
+  echo "orca-log: Orca ended by itself before the program did; its last line (${last%% *}): ${last#* - }" >&2
+  exit 1
+elif awk -v d="$quiet" 'BEGIN { exit !(d > 3) }'; then
+  echo "orca-log: Orca stopped producing output at ${last%% *}, $quiet s before the program ended" \
+    "($ended): what it had to say after that is missing. Its last line: ${last#* - }" >&2
+  exit 1
+fi

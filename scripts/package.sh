@@ -4,7 +4,7 @@
 # from the SVG. Any lintian error or warning, and any AppStream remark, fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-NF_WITH_PACKAGING=1 scripts/install-deps.sh
+NF_WITH_PACKAGING=1 scripts/install-deps.sh run
 # The package preset builds the program alone: no tests, nothing CPack would build too.
 cmake --preset package >/dev/null
 cmake --build --preset package -j"$(getconf _NPROCESSORS_ONLN)" --target norvale-finder icons icns debian_docs

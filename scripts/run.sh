@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program optimised, and starts it.
+# Installs what building and running needs (no test tool), builds the program optimised, and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh run
 if [[ $(uname -s) == Darwin ]]; then
-  # Homebrew ships Qt as one keg per module (qtbase, qttools, ...) and Qt looks for its
-  # components beside its own package: only the Homebrew prefix, where every keg's CMake
-  # packages are linked, holds them all.
-  cmake --preset release -DCMAKE_PREFIX_PATH="$(brew --prefix)" >/dev/null
-  cmake --build --preset release --target norvale-finder -j"$(sysctl -n hw.ncpu)"
-  exec open -W "build/release/main/Norvale Finder.app"
+  # Qt as scripts/mac-qt.sh chooses (Homebrew's from macOS 14, else the official one) and
+  # Homebrew's prefix, where every keg's CMake packages are linked (Qt's modules are kegs of
+  # their own, found only beside each other there); built for the macOS that Qt supports.
+  . scripts/mac-qt.sh
+  cmake --preset run -DCMAKE_PREFIX_PATH="$nf_qt_prefix" \
+    -DCMAKE_OSX_DEPLOYMENT_TARGET="$nf_osx_target" >/dev/null
+  cmake --build --preset run --target norvale-finder -j"$(sysctl -n hw.ncpu)"
+  exec open -W "build/run/main/Norvale Finder.app"
 fi
-cmake --preset release >/dev/null
-cmake --build --preset release --target norvale-finder -j"$(getconf _NPROCESSORS_ONLN)"
-exec build/release/main/norvale-finder
+cmake --preset run >/dev/null
+cmake --build --preset run --target norvale-finder -j"$(getconf _NPROCESSORS_ONLN)"
+exec build/run/main/norvale-finder

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, runs every test, and
 # says which tests were skipped and why. Fails when no test ran.
-# On macOS: the tests against Homebrew's Qt and GoogleTest (those that need Linux skip
-# themselves or are not built), with the loopback addresses the fake LAN needs made first
-# (sudo asks for your password, or the command is printed for you to run).
+# On macOS: the tests against the Qt scripts/mac-qt.sh chooses and Homebrew's GoogleTest
+# (those that need Linux skip themselves or are not built), with the loopback addresses the
+# fake LAN needs made first (sudo asks for your password, or the command is printed for you).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(getconf _NPROCESSORS_ONLN)
 if [[ $(uname -s) == Darwin ]]; then
   # The fake LAN puts devices on 127.0.0.0 to 127.0.0.255; macOS assigns 127.0.0.1 alone.
@@ -22,9 +22,10 @@ if [[ $(uname -s) == Darwin ]]; then
       exit 1
     fi
   fi
-  # Qt's components and GoogleTest are linked into the Homebrew prefix from their own kegs.
+  # GoogleTest (and Homebrew's Qt) are linked into the Homebrew prefix from their own kegs.
+  . scripts/mac-qt.sh
   cmake --preset dev -DNF_BUILD_TESTS=ON -DNF_BUILD_BENCH=OFF \
-    -DCMAKE_PREFIX_PATH="$(brew --prefix)" >/dev/null
+    -DCMAKE_PREFIX_PATH="$nf_qt_prefix" -DCMAKE_OSX_DEPLOYMENT_TARGET="$nf_osx_target" >/dev/null
   export QT_QPA_PLATFORM=offscreen
 else
   cmake --preset dev >/dev/null
@@ -35,7 +36,7 @@ ctest --preset dev -j"$jobs" --no-tests=error || status=$?
 log=build/dev/Testing/Temporary/LastTest.log
 if grep -qE '\[  SKIPPED \]|^SKIP   :' "$log" 2>/dev/null; then
   echo "Skipped, and why (the whole output of every test is in $log):"
-  grep -E -A1 ': Skipped$|^SKIP   :' "$log" | grep -vE '^--$|^\s*Loc:' | sed 's/^/  /'
+  grep -E -A1 ': Skipped$|^SKIP   :' "$log" | grep -vE '^--$|^[[:space:]]*Loc:' | sed 's/^/  /'
 fi
 if [[ $(uname -s) == Darwin ]]; then
   echo "lo0 keeps the fake LAN's addresses until the Mac restarts; to remove them now, run:"

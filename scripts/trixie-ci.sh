@@ -50,7 +50,7 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LAN
     cd /src
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates >/dev/null
-    scripts/install-deps.sh
+    scripts/install-deps.sh test
     echo "$(. /etc/os-release && echo "$PRETTY_NAME"): $(g++ --version | head -1); $(cmake --version | head -1);" \
          "Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev)"
     scripts/format-check.sh

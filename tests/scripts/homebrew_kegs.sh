@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# The Mac commands (scripts/run.sh, scripts/test.sh) against Qt laid out as Homebrew ships
-# it: one keg per formula (qtbase, qttools, googletest) under Cellar/, each linked into the
-# Homebrew prefix as `brew link` does, made here from this machine's Qt CMake packages.
-# Stand-ins for uname (Darwin), brew, sysctl, open, ifconfig and sudo come first on PATH; a
-# stand-in cmake passes every configure to the real one and records the build instead of
-# running it (the build itself is the macOS CI job's), and a stand-in ctest records the run.
+# The Mac commands (scripts/run.sh, scripts/test.sh) on a simulated macOS of the given
+# version. From macOS 14 (Homebrew has Qt bottles): against Qt laid out as Homebrew ships it,
+# one keg per formula (qtbase, qttools, googletest) under Cellar/, each linked into the
+# Homebrew prefix as `brew link` does, made here from this machine's Qt CMake packages, built
+# for macOS 14. Before 14 (no bottle): Homebrew holds only GoogleTest, and the scripts must
+# say so, then fetch the official Qt with aqtinstall (stand-ins for python3's venv, pip and
+# aqt, which lays out one Qt prefix) at the pins of packaging/macos/official-qt.env into the
+# cache folder, once, and build for that Qt's floor (13.0).
+# Stand-ins for uname (Darwin), sw_vers, brew, sysctl, open, ifconfig and sudo come first on
+# PATH; a stand-in cmake passes every configure to the real one and records the build instead
+# of running it (the build itself is the macOS CI job's), and a stand-in ctest records the run.
 # Each script must configure for real, with Qt and every component it names, and GoogleTest,
-# found in the Homebrew prefix.   homebrew_kegs.sh SOURCE_DIR
+# found where that macOS's path puts them.   homebrew_kegs.sh SOURCE_DIR [MACOS_VERSION]
 # Exits 77 (skipped) where this machine has no Qt CMake packages to lay out.
 set -euo pipefail
 src=$(realpath "$1")
+macos=${2:-15.5}
+official=0
+((${macos%%.*} >= 14)) || official=1
 arch=$(gcc -dumpmachine 2>/dev/null || echo x86_64-linux-gnu)
 system_cmake=/usr/lib/$arch/cmake
 if [[ ! -f $system_cmake/Qt6/Qt6Config.cmake || ! -d $system_cmake/Qt6LinguistTools ]]; then
@@ -22,6 +30,10 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/homebrew
 log=$work/commands.log
 : >"$log"
+export HOME=$work/home
+cache=$HOME/Library/Caches/norvale-finder
+# The pins, as the workflow and the scripts read them.
+. "$src/packaging/macos/official-qt.env"
 
 # A keg: what one formula installs, under Cellar/NAME/VERSION. Its CMake packages are
 # copies (Qt's resolve symbolic links to their own install folder); everything they point
@@ -58,13 +70,26 @@ for dir in "$system_cmake"/Qt6*/; do
     *) base_packages+=("$name") ;;
   esac
 done
-add_packages "$qtbase" "${base_packages[@]}"
-add_packages "$qttools" "${tools_packages[@]}"
+# qt_files KEG: Qt's headers, libraries and tools linked into a keg or a Qt prefix.
+qt_files() {
+  add_links "$1" "include/$arch/qt6" lib/qt6 "lib/$arch/qt6" "lib/$arch/metatypes"
+  # Qt's tools in bin that its CMake packages name (qmake6; from Qt 6.8 on qtpaths6 too).
+  for tool in /usr/bin/"$arch"-q*; do add_links "$1" "bin/$(basename "$tool")"; done
+  for lib in /usr/lib/"$arch"/libQt6*; do add_links "$1" "lib/$arch/$(basename "$lib")"; done
+}
+kegs=("$googletest")
+if ((official)); then
+  # What aqt installs: one prefix with every module, copied in by the aqt stand-in.
+  official_qt=$work/official-qt
+  add_packages "$official_qt" "${base_packages[@]}" "${tools_packages[@]}"
+  qt_files "$official_qt"
+else
+  add_packages "$qtbase" "${base_packages[@]}"
+  add_packages "$qttools" "${tools_packages[@]}"
+  qt_files "$qtbase"
+  kegs=("$qtbase" "$qttools" "$googletest")
+fi
 add_packages "$googletest" GTest
-add_links "$qtbase" "include/$arch/qt6" lib/qt6 "lib/$arch/qt6" "lib/$arch/metatypes"
-# Qt's tools in bin that its CMake packages name (qmake6; from Qt 6.8 on qtpaths6 too).
-for tool in /usr/bin/"$arch"-q*; do add_links "$qtbase" "bin/$(basename "$tool")"; done
-for lib in /usr/lib/"$arch"/libQt6*; do add_links "$qtbase" "lib/$arch/$(basename "$lib")"; done
 add_links "$googletest" include/gtest include/gmock
 for lib in /usr/lib/"$arch"/lib{gtest,gmock}*.a; do
   add_links "$googletest" "lib/$arch/$(basename "$lib")"
@@ -104,7 +129,7 @@ link_into() { # keg-folder prefix-relative-folder
   done
 }
 mkdir -p "$prefix/opt"
-for k in "$qtbase" "$qttools" "$googletest"; do
+for k in "${kegs[@]}"; do
   link_into "$k" ""
   ln -sr "$k" "$prefix/opt/$(basename "$(dirname "$k")")"
 done
@@ -117,6 +142,17 @@ stand_in() { # name body
   chmod +x "$bin/$1"
 }
 stand_in uname 'if [[ $* == -s ]]; then echo Darwin; else exec /usr/bin/uname "$@"; fi'
+stand_in sw_vers "[[ \$* == -productVersion ]] && echo $macos"
+# python3 -m venv DIR: a venv whose pip records and whose aqt lays out the official Qt.
+venv_tools=$work/venv-tools
+mkdir -p "$venv_tools"
+printf '#!/usr/bin/env bash\necho "pip $*" >>"%s"\n' "$log" >"$venv_tools/pip"
+printf '#!/usr/bin/env bash\necho "aqt $*" >>"%s"\n%s\n' "$log" \
+  '[[ $1 == install-qt && $6 == --outputdir ]] && mkdir -p "$7/$4" && cp -a "'"${official_qt:-}"'" "$7/$4/macos"' \
+  >"$venv_tools/aqt"
+chmod +x "$venv_tools/pip" "$venv_tools/aqt"
+stand_in python3 "echo 'python3 started' >&2
+if [[ \$1 == -m && \$2 == venv ]]; then mkdir -p \"\$3/bin\" && cp $venv_tools/* \"\$3/bin/\"; fi"
 stand_in brew "prefix=$prefix"'
 case $1 in
   --prefix) echo "$prefix${2:+/opt/$2}" ;;
@@ -143,28 +179,66 @@ fail() {
   echo "FAIL $*"
   failures=$((failures + 1))
 }
-# found_in_prefix BUILD-DIR PACKAGE...: each package's folder in the cache is the prefix's.
-found_in_prefix() {
-  local build=$1 package dir
-  shift
+# found_in BUILD-DIR ROOT PACKAGE...: each package's folder in the cache is under ROOT/lib.
+found_in() {
+  local build=$1 root=$2 package dir
+  shift 2
   for package in "$@"; do
     dir=$(sed -n "s|^${package}_DIR:[A-Z]*=||p" "$tree/$build/CMakeCache.txt" 2>/dev/null || true)
-    if [[ $dir == "$prefix/lib/"* ]]; then
+    if [[ $dir == "$root/lib/"* ]]; then
       echo "ok   $build: $package from ${dir#"$work"/}"
     else
-      fail "$build: $package found at '${dir}', not in the Homebrew prefix $prefix/lib"
+      fail "$build: $package found at '${dir}', not under $root/lib"
     fi
   done
 }
+if ((official)); then
+  qt_root=$cache/qt-$QT_VERSION/$QT_VERSION/macos
+  target=$QT_MACOS_FLOOR
+else
+  qt_root=$prefix
+  target=14.0
+fi
+# the_qt BUILD-DIR SCRIPT OUTPUT: Qt from where this macOS's path puts it, built for its floor;
+# Homebrew's Qt asked for only where it has bottles; the official one fetched once, after
+# saying so, at the pins.
+the_qt() {
+  local build=$1 script=$2 out=$3 fetched
+  shift 3
+  found_in "$build" "$qt_root" Qt6 Qt6Widgets Qt6LinguistTools "$@"
+  grep -qx "CMAKE_OSX_DEPLOYMENT_TARGET:STRING=$target" "$tree/$build/CMakeCache.txt" ||
+    fail "$script: $(grep '^CMAKE_OSX_DEPLOYMENT_TARGET' "$tree/$build/CMakeCache.txt"), not $target"
+  fetched=$(grep -c '^python3 -m venv' "$log" || true)
+  if ((official)); then
+    if grep -qE '^brew (list --versions|install) (qtbase|qttools|qttranslations|librsvg)$' "$log"; then
+      fail "$script asked Homebrew for what it has no bottle of: $(grep -E '^brew' "$log" | tr '\n' ';')"
+    fi
+    if [[ $script == run.sh ]]; then
+      ((fetched == 1)) || fail "run.sh: python3 -m venv ran $fetched times, not once"
+      sed -n '/python3 started/q;p' <<<"$out" | grep -q "Homebrew has no Qt bottle for macOS $macos" ||
+        fail "run.sh did not say why and what it downloads before it did: $out"
+      grep -qxF "pip install --quiet aqtinstall==$AQTINSTALL_VERSION" "$log" ||
+        fail "run.sh: aqtinstall not pinned: $(grep '^pip' "$log")"
+      grep -qE "^aqt install-qt mac desktop $QT_VERSION clang_64 --outputdir $cache/" "$log" ||
+        fail "run.sh: Qt not pinned or not in the cache: $(grep '^aqt' "$log")"
+    else
+      ((fetched == 0)) || fail "$script fetched Qt again"
+    fi
+  else
+    ((fetched == 0)) || fail "$script started aqtinstall where Homebrew has Qt"
+    grep -qx "brew list --versions qtbase" "$log" || fail "$script did not ask Homebrew for qtbase"
+  fi
+}
 
-# run.sh: configures the release build, builds the program, opens the bundle.
+# run.sh: configures the program's build, builds the program, opens the bundle.
 if out=$(cd "$work" && PATH=$bin:$PATH "$tree/scripts/run.sh" 2>&1); then
   echo "ok   run.sh configured"
-  found_in_prefix build/release Qt6 Qt6Widgets Qt6LinguistTools
-  grep -qxF "cmake --build --preset release --target norvale-finder -j2" "$log" ||
+  the_qt build/run run.sh "$out"
+  grep -qxF "cmake --build --preset run --target norvale-finder -j2" "$log" ||
     fail "run.sh: no build of the program: $(grep '^cmake --build' "$log")"
-  grep -qxF "open -W build/release/main/Norvale Finder.app" "$log" ||
+  grep -qxF "open -W build/run/main/Norvale Finder.app" "$log" ||
     fail "run.sh: the bundle was not opened: $(grep '^open' "$log")"
+  if grep -qx "brew list --versions googletest" "$log"; then fail "run.sh asked for GoogleTest"; fi
 else
   fail "run.sh: $out"
 fi
@@ -174,7 +248,8 @@ fi
 : >"$log"
 if out=$(cd "$work" && PATH=$bin:$PATH "$tree/scripts/test.sh" 2>&1); then
   echo "ok   test.sh configured"
-  found_in_prefix build/dev Qt6 Qt6Widgets Qt6LinguistTools Qt6Test GTest
+  the_qt build/dev test.sh "$out" Qt6Test
+  found_in build/dev "$prefix" GTest
   grep -q '^NF_BUILD_TESTS:BOOL=ON$' "$tree/build/dev/CMakeCache.txt" ||
     fail "test.sh: the tests are not configured"
   aliases=$(grep -c '^ifconfig lo0 alias 127\.0\.0\.[0-9]* up$' "$log" || true)
@@ -188,5 +263,14 @@ if out=$(cd "$work" && PATH=$bin:$PATH "$tree/scripts/test.sh" 2>&1); then
 else
   fail "test.sh: $out"
 fi
+
+# One source for the pins: the workflow reads the same file, and the bundle's floor is Qt's.
+grep -q "packaging/macos/official-qt.env >> \"\$GITHUB_ENV\"" "$src/.github/workflows/macos.yml" ||
+  fail "macos.yml does not read packaging/macos/official-qt.env"
+if grep -qE '^ *(QT_VERSION|AQTINSTALL_VERSION):' "$src/.github/workflows/macos.yml"; then
+  fail "macos.yml pins Qt a second time"
+fi
+grep -qF "set(CMAKE_OSX_DEPLOYMENT_TARGET \"$QT_MACOS_FLOOR\"" "$src/CMakeLists.txt" ||
+  fail "CMakeLists.txt's deployment target is not QT_MACOS_FLOOR ($QT_MACOS_FLOOR)"
 
 exit $((failures > 0))
