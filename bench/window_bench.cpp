@@ -24,7 +24,6 @@
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/startup/application.h"
-#include "ui/startup/drawingthreads.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/window/scannerapp.h"
 
@@ -334,12 +333,6 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
     }
 
     QApplication app(argc, argv);
-    // As the program's start-up does, so that under a thread limit drawing never waits for a
-    // thread the system refuses.
-    if (!keepDrawingThreadsStarted()) {
-        std::fprintf(stderr, "window_bench: the thread limit leaves no thread to draw with\n");
-        return 1;
-    }
     ScannerApp finder(QStringLiteral("127.0.0"), port);
     finder.window().show();
     ResultsModel* model = finder.window().resultsFeed()->model();

@@ -7,7 +7,10 @@ function(nf_set_warnings target)
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wnon-virtual-dtor
     -Wold-style-cast -Woverloaded-virtual
     $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
-    $<$<CXX_COMPILER_ID:Clang,AppleClang>:-Wshadow>)
+    $<$<CXX_COMPILER_ID:Clang,AppleClang>:-Wshadow>
+    # GCC 12, once it inlines a coroutine's frame, pairs the promise's own operator new
+    # and delete wrongly and reports every optimised Asio coroutine (fixed in GCC 13).
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-mismatched-new-delete>)
   if(NF_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

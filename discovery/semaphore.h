@@ -13,8 +13,8 @@ namespace discovery {
 
 class SlotSemaphore {
 public:
-    SlotSemaphore(const asio::any_io_executor& executor, std::size_t slots)
-        : items(executor, slots) {}
+    SlotSemaphore(const asio::any_io_executor& executor, std::size_t size)
+        : items(executor, size) {}
 
     // Takes a slot, waiting while none is free. False when cancel() ended the wait.
     asio::awaitable<bool> acquire() {

@@ -40,7 +40,7 @@ struct ScanResult {
     std::string Name;
     std::string Msg;
     std::uint64_t Sweep = 0;
-    SweepNote Note;
+    SweepNote Note{};
 };
 
 // The Sweep of a record no sweep sent.

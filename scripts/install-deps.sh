@@ -19,7 +19,6 @@ packages=(
   cmake g++ make pkg-config           # build
   libasio-dev                         # the engine's event loop and coroutines (header-only)
   qt6-base-dev qt6-base-dev-tools     # the window toolkit
-  qt6-base-private-dev                # from Qt 6.6 on, the pool the toolkit draws with
   qt6-translations-l10n               # the toolkit's own translated button texts
   qt6-l10n-tools qt6-tools-dev        # lrelease, for the program's own plural forms
   libgl-dev                           # needed by Qt's CMake files

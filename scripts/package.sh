@@ -44,4 +44,9 @@ if [[ -n $remarks ]]; then
   echo "$appstream" >&2; exit 1
 fi
 dpkg-deb -f "$deb" Package Version Depends
+# A private ABI (Qt's qt6-base-private-abi) changes at every point release of the library:
+# a package that depends on one breaks at the next update.
+if dpkg-deb -f "$deb" Depends | grep -q -- '-private-abi'; then
+  echo "the package depends on a private ABI" >&2; exit 1
+fi
 echo "package OK: $deb"

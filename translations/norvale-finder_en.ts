@@ -19,6 +19,16 @@
     </message>
 </context>
 <context>
+    <name>SweepNotes</name>
+    <message numerus="yes">
+        <source>%n host(s) of %1.0/24 could not be probed.</source>
+        <translation>
+            <numerusform>%n host of %1.0/24 could not be probed.</numerusform>
+            <numerusform>%n hosts of %1.0/24 could not be probed.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SubnetEntry</name>
     <message numerus="yes">
         <source>%n networks offered</source>

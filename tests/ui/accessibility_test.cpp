@@ -298,10 +298,11 @@ private slots:
         QCOMPARE(BridgeWatch::descriptionsChanged(), 0);
     }
 
-    // Two presses against devices that answer slowly: the first press's sweep still
-    // delivers after the second, and each of its rows (its devices and its "Scan
-    // complete.") says over AT-SPI which scan it came from; the newest scan's rows say
-    // nothing of the kind.
+    // Two presses, the first against devices that answer slowly, the second of another
+    // prefix (a press of the same prefix would take the first sweep over): the first
+    // press's sweep still delivers after the second, and each of its rows (its devices and
+    // its "Scan complete.") says over AT-SPI which scan it came from; the newest scan's
+    // rows say nothing of the kind.
     void rowsOfAnEarlierScanSayWhichOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -315,6 +316,7 @@ private slots:
         AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
+        finder.window.subnetEntry()->setText(QStringLiteral("127.0.1"));
         finder.press();
         QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2,
                                   10000);
@@ -327,9 +329,7 @@ private slots:
                            QStringLiteral("label|Scan complete.|"),
                            QStringLiteral("label|Scan complete.") + earlier,
                            QStringLiteral("label|Scanning...|"),
-                           QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|"),
                            QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic") + earlier,
-                           QStringLiteral("link|[+] 127.0.0.6 - Norvale Basic|"),
                            QStringLiteral("link|[+] 127.0.0.6 - Norvale Basic") + earlier,
                        }));
     }

@@ -1,108 +1,51 @@
 // Runs the program's own start-up inside a private network whose every host drops SYNs,
 // presses Scan, and then quits the way the first argument says: sigterm, sigint or close.
-// With "lowlimitN" it first lowers the open-file limit to what the idle window holds plus
-// N, presses Scan, and once the sweep has ended (with the line that says why it probed
-// nothing), resizes the window and quits with SIGTERM.
+// With "lowlimitN" every host refuses instead; it first lowers the open-file limit to what
+// the idle window holds plus N, presses Scan, and once the sweep has ended truthfully (with
+// N = 0, the line that says the system gave no descriptor for any host; with a few free,
+// every host probed and no such line), resizes the window and quits with SIGTERM.
 // With "prefixes" the private network has two interfaces of its own, the default route on
 // the first: it prints the entry's text and what the entry offers, then quits.
-// With "threadlimitN GROUP" it moves itself, once the window is up, into the pids control
-// group GROUP with room for its threads now plus N, presses Scan, and once the list says why
-// no sweep could start, resizes the window, opens the About panel over it and draws it all,
-// prints "answered" and waits for SIGTERM.
-// With "startlimitN GROUP" it joins GROUP with room for its threads plus N before start-up,
-// then once the window is shown redraws it as above, prints "answered" and waits for SIGTERM.
-// With "stuck" it raises SIGTERM once the window is up and then holds the GUI thread for
-// good, as a toolkit waiting on a thread that never comes would.
 // Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
-// it ends without saying why, 5 when it cannot join the group, 6 when an interface it set
-// up reports no carrier within the limit.
+// it ends without saying why, 6 when an interface it set up reports no carrier within the
+// limit.
 #include "discovery/filelimit.h"
-#include "discovery/probepool.h"
 #include "discovery/scanner.h"
+#include "discovery/socket.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/netns.h"
-#include "tests/support/pidsgroup.h"
-#include "tests/support/threadcount.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
+#include "ui/results/sweepnotes.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
 #include "ui/window/subnetentry.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QCompleter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
 constexpr int kNoNamespace = 77;
 constexpr int kSweepNeverEnded = 3;
 constexpr int kNoReason = 4;
-constexpr int kNoGroup = 5;
 constexpr int kNoCarrier = 6;
 constexpr int kIdleAfterShowMs = 500;
 constexpr int kGiveUpMs = 30'000;
 constexpr const char* kLowLimit = "lowlimit";
-constexpr const char* kThreadLimit = "threadlimit";
-constexpr const char* kStartLimit = "startlimit";
-
-// Joins the group with room for the threads this process has now plus extra.
-void joinAtThreadLimit(const std::string& group, int extra) {
-    if (!fake::joinPidsGroup(group, fake::threadCount() + extra)) {
-        std::_Exit(kNoGroup);
-    }
-}
-
-// Lays the window out anew, opens the About panel (its shade over the whole window is a
-// fill the toolkit splits over its drawing threads) and draws all of it, then says so on
-// stdout.
-void redrawAndSayAnswered(MainWindow& window) {
-    window.resize(window.size() + QSize(40, 40));
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->text() == QLatin1String("About")) {
-            action->trigger();
-        }
-    }
-    [[maybe_unused]] const QPixmap drawn = window.grab();
-    std::printf("answered\n");
-    std::fflush(stdout);
-}
-
-// Once the window is up, joins the group with room for extra threads and presses Scan; once
-// the list shows the line that says why no sweep could start (the only row: a sweep that
-// cannot start leaves the list as it was), redraws the window.
-void scanAtThreadLimit(MainWindow& window, const std::string& group, int extra) {
-    joinAtThreadLimit(group, extra);
-    window.scanButton()->click();
-    auto* watch = new QTimer(&window);
-    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
-        const ResultsModel* model = window.resultsFeed()->model();
-        const int rows = model->rowCount();
-        if (rows == 0) {
-            return;
-        }
-        watch->stop();
-        const std::string why =
-            discovery::notStartedMessage("127.0.0", discovery::noThreadToSpare());
-        if (rows != 1 || model->index(0, 0).data().toString().toStdString() != why) {
-            std::_Exit(kNoReason);
-        }
-        redrawAndSayAnswered(window);
-    });
-    watch->start(20);
-}
 
 void quitWith(MainWindow& window, const std::string& how) {
     if (how == "sigterm") {
@@ -120,9 +63,16 @@ void scanAtLowLimit(MainWindow& window, int extra) {
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = static_cast<rlim_t>(discovery::openDescriptorCount() + extra);
     ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (extra == 0) {
+        // The limit bounds descriptor numbers, not their count: numbers freed below it
+        // would still be given out. Taken, none is left.
+        static std::vector<discovery::Fd> holes;
+        while (holes.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC))) {
+        }
+    }
     window.scanButton()->click();
     auto* watch = new QTimer(&window);
-    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch, extra] {
         const ResultsModel* model = window.resultsFeed()->model();
         const auto text = [model](int row) { return model->index(row, 0).data().toString(); };
         const int rows = model->rowCount();
@@ -130,10 +80,13 @@ void scanAtLowLimit(MainWindow& window, int extra) {
             return;
         }
         watch->stop();
-        // The program's own share of the limit left nothing: the line says so, not the system.
-        const std::string why = discovery::notProbedMessage(
-            "127.0.0", discovery::kLastHost, discovery::ProbePool::process().budget());
-        if (text(rows - 2).toStdString() != why) {
+        // The socket budget was sized at start-up, with the limit as it was: now the system
+        // itself refuses the descriptors, and says so in its words.
+        SweepNote none{NoteKind::NotProbedSystem, "127.0.0", discovery::kLastHost};
+        none.error = EMFILE;
+        const QString why = sweepNoteLines(none).front();
+        const bool toldWhy = text(rows - 2) == why;
+        if (toldWhy != (extra == 0) || (extra > 0 && rows != 2)) {
             std::_Exit(kNoReason);
         }
         // The window still answers: a resize is laid out and drawn, then SIGTERM quits.
@@ -186,36 +139,13 @@ int main(int argc, char** argv) {
     if (std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
         return kNoNamespace;
     }
-    const std::string group = argc > 2 ? argv[2] : "";
-    if (how.rfind(kStartLimit, 0) == 0) {
-        joinAtThreadLimit(group, std::atoi(how.c_str() + std::strlen(kStartLimit)));
-        runApplication(argc, argv, [](MainWindow& window) {
-            QTimer::singleShot(0, &window, [&window] { redrawAndSayAnswered(window); });
-        });
-    }
-    if (how == "stuck") {
-        runApplication(argc, argv, [](MainWindow& window) {
-            QTimer::singleShot(0, &window, [] {
-                std::raise(SIGTERM);
-                QSemaphore never;
-                never.acquire();
-            });
-        });
-    }
     // The program proposes 127.0.0 here; every host there holds its probe for the full
     // connect limit, so a sweep lasts several seconds.
     static auto lan = std::make_unique<fake::FakeLan>(80);
-    for (int host = 1; host <= 254; ++host) {
+    for (int host = 1; host <= 254 && how.rfind(kLowLimit, 0) != 0; ++host) {
         lan->add(host, fake::dropping());
     }
-    runApplication(argc, argv, [how, group](MainWindow& window) {
-        if (how.rfind(kThreadLimit, 0) == 0) {
-            const int extra = std::atoi(how.c_str() + std::strlen(kThreadLimit));
-            QTimer::singleShot(kIdleAfterShowMs, &window, [&window, group, extra] {
-                scanAtThreadLimit(window, group, extra);
-            });
-            return;
-        }
+    runApplication(argc, argv, [how](MainWindow& window) {
         if (how.rfind(kLowLimit, 0) == 0) {
             const int extra = std::atoi(how.c_str() + std::strlen(kLowLimit));
             QTimer::singleShot(kIdleAfterShowMs, &window,

@@ -10,6 +10,7 @@
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
+#include "ui/results/sweepnotes.h"
 #include "ui/window/mainwindow.h"
 #include "ui/window/subnetentry.h"
 
@@ -367,13 +368,13 @@ private slots:
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         ResultsView* list = finder.results();
-        std::vector<std::string> endLines = discovery::unreachableMessages("192.168.100");
-        endLines.insert(endLines.end(), std::begin(discovery::kLocalNetworkAdvice),
-                        std::end(discovery::kLocalNetworkAdvice));
-        endLines.push_back(discovery::notProbedMessage(
-            "192.168.100", 254, std::make_error_code(std::errc::too_many_files_open)));
-        for (const std::string& line : endLines) {
-            finder.present(ScanResult{{}, {}, line});
+        SweepNote notProbed{NoteKind::NotProbedSystem, "192.168.100", 254};
+        notProbed.error = EMFILE;
+        const QStringList endLines =
+            sweepNoteLines(SweepNote{NoteKind::NoHostReached, "192.168.100"}) +
+            localNetworkAdvice() + sweepNoteLines(notProbed);
+        for (const QString& line : endLines) {
+            finder.present(ScanResult{{}, {}, line.toStdString()});
         }
         QCoreApplication::processEvents();
         for (int row = 0; row < finder.model()->rowCount(); ++row) {

@@ -94,7 +94,7 @@ private slots:
     }
 
     void judgesTheInitialTextBeforeShowing() {
-        const auto started = [](const std::string&) { return SweepStart{true, {}, nullptr}; };
+        const auto started = [](const std::string&) { return SweepStart{}; };
         MainWindow window(QStringLiteral("192.168.1.7"), started);
         QVERIFY(!window.subnetEntry()->hasValidText());
     }
@@ -200,23 +200,6 @@ private slots:
         QCOMPARE(finder.sweepsStarted(), 0);
     }
 
-    void pressThatCannotStartSaysWhy() {
-        int attempts = 0;
-        const std::string why = discovery::notStartedMessage(
-            "127.0.0", std::make_error_code(std::errc::resource_unavailable_try_again));
-        MainWindow window(QStringLiteral("127.0.0"), [&](const std::string&) {
-            ++attempts;
-            return SweepStart{false, why, nullptr}; // as when the system has no thread to give
-        });
-        window.resultsFeed()->present(ScanResult{"127.0.0.9", "Norvale Basic", ""});
-        QTest::mouseClick(window.scanButton(), Qt::LeftButton);
-        QCOMPARE(attempts, 1);
-        // The list keeps what it showed and says why, in the system's words.
-        QCOMPARE(rowTexts(window.resultsFeed()->model()),
-                 (QStringList{QStringLiteral("[+] 127.0.0.9 - Norvale Basic"),
-                              QString::fromStdString(why)}));
-    }
-
     void sweepListsExactlyTheDevices() {
         fake::FakeLan lan;
         lan.add(3, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
@@ -275,7 +258,7 @@ private slots:
 
     void failedOpenIsReportedOnStandardError() {
         std::optional<UrlRecorder::Away> noRecorder(std::in_place, recorder);
-        const auto started = [](const std::string&) { return SweepStart{true, {}, nullptr}; };
+        const auto started = [](const std::string&) { return SweepStart{}; };
         MainWindow window(QStringLiteral("127.0.0"), started);
         ResultsFeed* feed = window.resultsFeed();
         feed->present(ScanResult{"127.0.0.1", "Norvale Basic", ""});

@@ -1,19 +1,31 @@
-// The presenter loop and the step that turns one record into one row.
+// The presenter loop and the step that turns one record into rows.
 #include "resultspresenter.h"
 
 #include "ui/results/resultsfeed.h"
+#include "ui/results/sweepnotes.h"
 
 #include <QMetaObject>
 
-void runResultsPresenter(ResultsChannel& resultsChan, ResultsFeed* feed) {
-    while (auto result = resultsChan.receive()) {
+asio::awaitable<void> runResultsPresenter(ResultsChannel& resultsChan, ResultsFeed* feed) {
+    for (;;) {
+        auto [error, record] = co_await resultsChan.async_receive(discovery::kNoThrow);
+        if (error) {
+            co_return;
+        }
         // Only the GUI thread touches widgets: hand the record over and move on.
         QMetaObject::invokeMethod(
-            feed, [record = std::move(*result), feed] { presentResult(record, feed); },
+            feed, [record = std::move(record), feed] { presentResult(record, feed); },
             Qt::QueuedConnection);
     }
 }
 
 void presentResult(const ScanResult& result, ResultsFeed* feed) {
-    feed->present(result);
+    if (result.Note.kind == NoteKind::None) {
+        feed->present(result);
+        return;
+    }
+    for (const QString& line : sweepNoteLines(result.Note)) {
+        const ScanResult shown{{}, {}, line.toStdString(), result.Sweep, {}};
+        feed->present(shown);
+    }
 }

@@ -2,21 +2,14 @@
 #pragma once
 
 #include <QObject>
-#include <chrono>
-#include <system_error>
 
 class QSocketNotifier;
 
-// How long after SIGINT or SIGTERM the GUI thread has to quit before the process is ended
-// without it (with status 0 all the same): a GUI thread stuck in the toolkit must not keep
-// the program running.
-inline constexpr std::chrono::milliseconds kStuckQuitDeadline{500};
-
 // Catches SIGINT and SIGTERM from now on; a signal caught before the application's event
-// loop runs quits it as soon as it does, and one the GUI thread does not answer within
-// kStuckQuitDeadline ends the process from a watchdog thread started here. Call first thing
-// at start-up; an error means no watchdog could be started (the signals are not caught).
-std::error_code catchQuitSignals();
+// loop runs quits it as soon as it does. Call first thing at start-up. Where the process
+// has no descriptor left for the socket pair this needs, a signal ends it at once instead
+// (with status 0 all the same).
+void catchQuitSignals();
 
 class QuitOnSignals : public QObject {
     Q_OBJECT

@@ -110,15 +110,10 @@ void MainWindow::onScanTapped() {
         feed->refusePress(entry->validationError());
         return;
     }
-    // The sweep starts first: if it cannot, the list keeps what it shows and adds a line
-    // that says why, which screen readers hear like any message. Its records reach the list
-    // through posted steps, so none can arrive before "Scanning...".
+    // The sweep's records reach the list through posted steps, so none can arrive before
+    // "Scanning...".
     const QString subnet = canonicalSubnet(entry->text());
     SweepStart start = startSweep(subnet.toStdString());
-    if (!start.started) {
-        feed->present(ScanResult{{}, {}, start.whyNot});
-        return;
-    }
     ResultsFeed::ProbedCount probedSoFar;
     if (start.progress) {
         probedSoFar = [progress = start.progress] { return progress->hostsProbed.load(); };

@@ -7,8 +7,8 @@
 
 class ScannerApp {
 public:
-    // Builds the window with initialSubnet in its entry and starts the results presenter.
-    // Throws std::system_error when the presenter's thread cannot be had.
+    // Builds the window with initialSubnet in its entry, starts the engine and the results
+    // presenter on its loop.
     explicit ScannerApp(const QString& initialSubnet, std::uint16_t port = discovery::kDevicePort);
 
     MainWindow& window() { return w; }

@@ -1,15 +1,13 @@
-// Owns the scan machinery: the results stream, the presenter task and the running sweeps.
+// Owns the scan machinery: the engine, the results stream on its loop, and the presenter.
 #pragma once
 
-#include "discovery/scanner.h"
-#include "discovery/waitgroup.h"
+#include "discovery/engine.h"
 #include "main/scanresult.h"
 #include "ui/window/sweepstart.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 class ResultsFeed;
 
@@ -19,26 +17,22 @@ public:
     explicit ScanSession(std::uint16_t port = discovery::kDevicePort);
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
-    // Waits for the running sweeps, then ends the presenter. The program itself never gets
-    // here: it ends its process at once on quit.
+    // Stops the engine at once: sweeps still running end with it, their sockets closed.
     ~ScanSession();
 
-    // Starts the presenter task, which posts every record of the stream to feed.
-    // Throws std::system_error when the system has no thread to give.
+    // Starts the presenter on the engine's loop; it posts every record to feed.
     void startPresenter(ResultsFeed* feed);
 
-    // Starts one sweep of subnet on the engine's probe workers and returns at once, without
-    // a thread of its own, so that a burst of presses cannot use up the threads the system
-    // gives the program. Says why when it could not start.
+    // Starts one sweep of subnet on the engine and returns at once. No thread is started:
+    // the engine's one thread runs every sweep.
     SweepStart startSweep(const std::string& subnet);
 
     int sweepsStarted() const { return started.load(); }
 
 private:
+    discovery::Engine engine; // declared first: outlives the stream made on its loop
     ResultsChannel resultsChan;
     const std::uint16_t port;
-    WaitGroup sweeps;
     std::atomic<int> started{0};
     std::uint64_t lastSweep = kNoSweep; // the name the newest sweep's records carry
-    std::thread presenter;
 };

@@ -1,16 +1,13 @@
-// What a press learns from starting its sweep: whether it started, why not, and how far it
-// has got.
+// What a press learns from starting its sweep: how far it has got, and the name its
+// records carry.
 #pragma once
 
-#include "discovery/scanner.h"
+#include "discovery/sweepbook.h"
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 struct SweepStart {
-    bool started = false;
-    std::string whyNot; // when it did not start: the reason, in the system's words
-    std::shared_ptr<const discovery::SweepProgress> progress; // when it started
-    std::uint64_t sweep = kNoSweep; // when it started: the Sweep its records carry
+    std::shared_ptr<const discovery::SweepProgress> progress; // may be null
+    std::uint64_t sweep = kNoSweep;                           // the Sweep its records carry
 };

@@ -1,0 +1,70 @@
+// The words the window gives a sweep's notes: the figures the engine sent, in full, with
+// the program's plural forms, and each line a row of its own.
+#include "tests/support/fakelan.h"
+#include "tests/ui/scannerappfixture.h"
+#include "ui/results/resultspresenter.h"
+#include "ui/results/sweepnotes.h"
+#include "ui/startup/translations.h"
+
+#include <QTest>
+#include <cerrno>
+
+class SweepNotesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(loadProgramTranslations(*QCoreApplication::instance())); }
+
+    void wordsEachNote() {
+        const auto withError = [](int hosts, int error) {
+            SweepNote note{NoteKind::NotProbedSystem, "10.1.2", hosts};
+            note.error = error;
+            return note;
+        };
+        const auto overBudget = [](long limit, int inUse) {
+            SweepNote note{NoteKind::NotProbedBudget, "10.1.2", 254};
+            note.openFileLimit = limit;
+            note.descriptorsInUse = inUse;
+            note.descriptorsKept = 16;
+            return note;
+        };
+        const struct {
+            SweepNote note;
+            QString first;
+        } table[] = {
+            {SweepNote{NoteKind::NoHostReached, "192.168.77"},
+             "No host of 192.168.77.0/24 could be reached from this computer."},
+            {withError(254, EMFILE),
+             "Too many open files: 254 hosts of 10.1.2.0/24 could not be probed."},
+            {withError(1, ENFILE),
+             "Too many open files in system: 1 host of 10.1.2.0/24 could not be probed."},
+            {overBudget(20, 12),
+             "Norvale Finder's open-file limit of 20 leaves no file for probes (12 open, 16 "
+             "kept for the window): 254 hosts of 10.1.2.0/24 could not be probed."},
+            {overBudget(1024, -1),
+             "Norvale Finder could not count its own open files, so it opens none for probes: "
+             "254 hosts of 10.1.2.0/24 could not be probed."},
+        };
+        for (const auto& row : table) {
+            const QStringList lines = sweepNoteLines(row.note);
+            QVERIFY(!lines.isEmpty());
+            QCOMPARE(lines.front(), row.first);
+        }
+        QVERIFY(sweepNoteLines(SweepNote{}).isEmpty());
+    }
+
+    // On a Mac, no host reached comes with where to allow Local Network access.
+    void aNoteBecomesItsRowsInOrder() {
+        AppFixture finder(fake::freePort());
+        presentResult(ScanResult{{}, {}, {}, kNoSweep, {NoteKind::NoHostReached, "192.168.77"}},
+                      finder.window.resultsFeed());
+        QStringList expected{"No host of 192.168.77.0/24 could be reached from this computer."};
+#ifdef __APPLE__
+        expected += localNetworkAdvice();
+#endif
+        QCOMPARE(finder.rowTexts(), expected);
+    }
+};
+
+QTEST_MAIN(SweepNotesTest)
+#include "sweepnotes_test.moc"
