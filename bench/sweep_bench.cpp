@@ -3,7 +3,7 @@
 // nmap, a one-thread event loop doing the same job and, if given, an older build.
 //
 //   sweep_bench [--before OLD_SWEEP_BENCH] [CASE...]
-//       CASE: refuse drop silent answer flood limit burst oneatatime newest quick
+//       CASE: refuse drop silent answer flood limit burst oneatatime droppresses newest quick
 //       (every case when none is named)
 //
 // Each sweep runs in a child process of its own (this program with --sweep, see
@@ -261,10 +261,15 @@ void lowLimitCase(const Builds& builds) {
                     devices[t].push_back(',');
                 }
                 devices[t].append(std::to_string(field(child.output, "devices=")));
+                // Sweeps that take over send fewer records: the last one's count, where known.
+                if (const int last = field(child.output, "last="); last >= 0) {
+                    devices[t].append(" (last " + std::to_string(last) + ")");
+                }
             }
         }
         for (std::size_t t = 0; t < tools.size(); ++t) {
-            std::printf("| limit | %s | 5 sweeps x 254 devices, %s | %.1f ms | devices %s |\n",
+            std::printf("| limit | %s | 5 sweeps x 254 devices, %s | %.1f ms | device records %s "
+                        "|\n",
                         tools[t].first.c_str(), limit > 0 ? "256 files at most" : "limit as it is",
                         median(ms[t]), devices[t].c_str());
         }
@@ -390,6 +395,23 @@ void oneAtATimeCase(const Builds& builds) {
     pressRows("30 one at a time (300 ms) + 30 ordinary", lan, all, true);
 }
 
+// 10 presses 10 ms apart against 254 hosts that drop every SYN: the last sweep should end
+// one sweep's floor after the last press, whatever the older ones do.
+void dropPressesCase(const Builds& builds) {
+    constexpr int kPresses = 10;
+    fake::FakeLan lan;
+    for (int h = kFirstHost; h <= kLastHost; ++h) {
+        lan.add(h, fake::dropping());
+    }
+    std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kPresses)}};
+    if (!builds.before.empty()) {
+        all.push_back({"before", burstArgs(builds.before, lan.port(), kPresses)});
+    }
+    pressRows("10 presses 10 ms apart, 254 drop (floor 4,800 ms after the last press, 90 ms "
+              "after the first)",
+              lan, all, false);
+}
+
 // ---- the newest press behind others ---------------------------------------------------------
 
 struct NewestRuns {
@@ -506,7 +528,7 @@ int main(int argc, char** argv) {
     }
     const bool burst = wanted(names, "burst");
     const bool oneAtATime = wanted(names, "oneatatime");
-    if (burst || oneAtATime) {
+    if (burst || oneAtATime || wanted(names, "droppresses")) {
         std::printf("\n| case | program | peak threads | threads at start (before: workers "
                     "ever started) | first press to last sweep's end | devices the last sweep "
                     "found | of them, one at a time | CPU | peak RSS |\n"
@@ -517,6 +539,9 @@ int main(int argc, char** argv) {
     }
     if (oneAtATime) {
         oneAtATimeCase(builds);
+    }
+    if (wanted(names, "droppresses")) {
+        dropPressesCase(builds);
     }
     const bool quick = wanted(names, "quick");
     const bool newest = wanted(names, "newest");
