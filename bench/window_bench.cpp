@@ -294,6 +294,7 @@ int rows(int argc, char** argv) {
 }
 
 constexpr int kBurstDevices = 140;
+constexpr auto kSettleBeforeBurst = 500ms;
 
 // Serves the burst's devices on port until the process is killed.
 [[noreturn]] void serveBurstDevices(std::uint16_t port) {
@@ -333,6 +334,13 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
     ScannerApp finder(QStringLiteral("127.0.0"), port);
     finder.window().show();
     ResultsModel* model = finder.window().resultsFeed()->model();
+    // The window is painted first: the threads Qt starts for its own drawing then are there
+    // before the first press, and what the presses add is theirs.
+    {
+        QEventLoop painted;
+        QTimer::singleShot(kSettleBeforeBurst, &painted, &QEventLoop::quit);
+        painted.exec();
+    }
 
     fake::PeakThreads threads;
     const int threadsAtStart = fake::threadCount();
