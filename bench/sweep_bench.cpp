@@ -1,238 +1,482 @@
-// Times whole sweeps against fake LANs on loopback and prints wall time, CPU time and
-// peak memory for each against the floor the probe limits set.
+// Times whole sweeps against fake LANs on loopback and prints, as Markdown tables, wall
+// time against the floor the probe limits set, CPU time, threads and peak memory, next to
+// nmap, a one-thread event loop doing the same job and, if given, an older build.
 //
-//   sweep_bench            run every case (the quick ones five times: median run shown)
-//   sweep_bench CASE...    run the named cases (refuse drop silent answer flood limit burst
-//                          newest quick)
+//   sweep_bench [--before OLD_SWEEP_BENCH] [CASE...]
+//       CASE: refuse drop silent answer flood limit burst oneatatime droppresses newest quick
+//       (every case when none is named)
 //
-// Each sweep runs in a child process of its own (this program with --sweep), so its CPU
-// time and peak memory are the engine's alone and not the fake LAN's.
-#include "discovery/filelimit.h"
-#include "discovery/probepool.h"
-#include "discovery/scanner.h"
-#include "discovery/waitgroup.h"
+// Each sweep runs in a child process of its own (this program with --sweep, see
+// sweepchildren.h), so its CPU time and memory are the engine's alone and not the fake
+// LAN's. With --before, every child is also run from the older build, alternating with this
+// one's, so that both see the same machine.
+#include "bench/benchlan.h"
+#include "bench/childrun.h"
+#include "bench/sweepchildren.h"
+#include "main/scanresult.h"
 #include "tests/support/fakelan.h"
-#include "tests/support/threadcount.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <future>
-#include <memory>
-#include <set>
+#include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kLan = "127.0.0";
-// The newest-first case's own network, and its first device there.
-constexpr const char* kNewestLan = "127.0.1";
-constexpr int kNewestFirstDevice = 250;
+using bench::ChildRun;
+using bench::kLan;
+using bench::kNorvalePage;
+using Args = std::vector<std::string>;
 
-const std::string kNorvalePage = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
-                                 "<html><title>Norvale Basic</title></html>\r\n";
+constexpr int kQuickRounds = 5; // cases that take well under a second
+constexpr int kSlowRounds = 3;  // cases that wait out the limits
+constexpr int kNewestRuns = 5;
+constexpr int kBurstPresses = 200;
+constexpr int kOneAtATimePresses = 5;
+constexpr int kOneAtATimeGapMs = 100;
+constexpr std::chrono::milliseconds kOneAtATimeHold{300};
+constexpr int kOrdinaryDevices = 30;
+constexpr double kKilobytesPerMegabyte = 1024.0;
 
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+struct Builds {
+    std::string after = bench::selfPath();
+    std::string before; // empty: this build alone
+};
 
-// The child: one sweep, timed from its start until the completion record was taken.
-int runSweep(const char* port) {
-    const long baseline = residentKilobytes();
-    ResultsChannel channel;
-    int devices = 0;
-    const auto start = Clock::now();
-    std::thread sweeper([&] {
-        discovery::scanNetwork(kLan, channel,
-                               {static_cast<std::uint16_t>(std::atoi(port)), nullptr});
-    });
-    for (;;) {
-        const auto record = channel.receive();
-        if (!record || record->Msg == discovery::kScanComplete) {
-            break;
-        }
-        ++devices;
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
-    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    sweeper.join();
-    std::printf("%.1f %ld %d\n", wall, baseline, devices);
-    return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-// The child of the burst case: as many sweeps as presses in a burst, started 10 ms apart,
-// their records taken by one receiver as the program's presenter takes them, except the
-// last sweep's, which has a receiver of its own so that its devices can be counted.
-// Prints the most threads the process had, the time from the first start until the last
-// completion record, and the devices the last sweep found.
-int runBurst(const char* portText, int sweeps) {
-    const auto port = static_cast<std::uint16_t>(std::atoi(portText));
-    fake::PeakThreads threads;
-    ResultsChannel shared;
-    ResultsChannel last;
-    std::atomic<int> completions{0};
-    std::thread presenter([&] {
-        while (completions.load() < sweeps - 1) {
-            const auto record = shared.receive();
-            if (record && record->Msg == discovery::kScanComplete) {
-                completions.fetch_add(1);
+std::string text(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// ---- single sweeps -------------------------------------------------------------------------
+
+// A program that sweeps the LAN once. Ours print "WALL_MS RSS_KB DEVICES", timing the
+// sweep alone; others are timed as a whole process.
+struct Sweeper {
+    std::string label;
+    Args argv;
+    bool reportsSweep = true;
+};
+
+struct Sample {
+    double wallMs = 0;
+    double cpuMs = 0;
+    double rssMb = 0;
+    int threads = 0;
+    int devices = -1;
+    double sweepCpuMs = -1; // reported by the sweep itself; -1 when it reports none
+};
+
+Sample sample(const Sweeper& sweeper) {
+    const ChildRun run = bench::runChild(sweeper.argv);
+    Sample s{run.wallMs, run.cpuMs, static_cast<double>(run.peakRssKb) / kKilobytesPerMegabyte,
+             run.peakThreads, -1};
+    if (sweeper.reportsSweep) {
+        long baseline = 0;
+        if (std::sscanf(run.output.c_str(), "%lf %ld %d %lf", &s.wallMs, &baseline, &s.devices,
+                        &s.sweepCpuMs) < 3) {
+            std::fprintf(stderr, "%s: the child failed\n", sweeper.label.c_str());
+        }
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    const char* hosts;
+    double floorMs; // 0: no floor, only reported
+    std::function<void(fake::FakeLan&)> build;
+    bool withTitles = false; // nmap also reads each page's title
+    bool boundNmap = false;  // nmap tries each host once, for at most 800 ms
+};
+
+std::vector<Case> cases() {
+    const auto every = [](fake::Host host) {
+        return [host](fake::FakeLan& lan) {
+            for (int h = kFirstHost; h <= kLastHost; ++h) {
+                lan.add(h, host);
             }
-        }
-    });
-    int lastDevices = 0;
-    std::thread lastReceiver([&] {
-        for (;;) {
-            const auto record = last.receive();
-            if (!record || record->Msg == discovery::kScanComplete) {
-                break;
-            }
-            lastDevices += record->IP.empty() ? 0 : 1;
-        }
-    });
-    const auto start = Clock::now();
-    // Started as the window starts them: on the probe workers, with no thread of their own.
-    // A sweep's last send may still be returning when its completion has been taken: the
-    // channels stay until every sweep has said it ended.
-    WaitGroup ended;
-    const auto sweepEnded = [&ended] { ended.done(); };
-    int notStarted = 0;
-    for (int i = 0; i < sweeps; ++i) {
-        ResultsChannel& channel = i == sweeps - 1 ? last : shared;
-        ended.add(1);
-        if (discovery::startSweep(kLan, channel, {port, nullptr}, sweepEnded)) {
-            ++notStarted;
-            ended.done();
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    presenter.join();
-    lastReceiver.join();
-    ended.wait();
-    const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const int peakThreads = threads.stop();
-    std::printf("%d %.1f %d %d %d\n", peakThreads, settleMs, lastDevices,
-                discovery::ProbePool::process().workersStarted(), notStarted);
-    return 0;
-}
-
-// Receives on channel until the sweep's completion record; returns the milliseconds from
-// start until every device of wanted had been listed (-1 if one never was).
-double untilListed(ResultsChannel& channel, Clock::time_point start, std::set<std::string> wanted) {
-    double listedMs = -1;
-    for (;;) {
-        const auto record = channel.receive();
-        if (!record || kindOf(*record) == RecordKind::Completion) {
-            return listedMs;
-        }
-        if (wanted.erase(record->IP) > 0 && wanted.empty()) {
-            listedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        }
-    }
-}
-
-// The child of the newest-first cases: how long a press on 127.0.1 takes to list its
-// devices at .250-.254, alone and then behind `stale` sweeps of 127.0.0 started `gapMs`
-// apart. Prints both times in milliseconds, then ends without waiting for the stale sweeps.
-int runNewest(const char* portText, int stale, int gapMs) {
-    discovery::raiseOpenFileLimit(); // as the program does at start-up
-    const auto port = static_cast<std::uint16_t>(std::atoi(portText));
-    std::set<std::string> wanted;
-    for (int host = kNewestFirstDevice; host <= discovery::kLastHost; ++host) {
-        wanted.insert(std::string(kNewestLan) + "." + std::to_string(host));
-    }
-    const auto press = [&] {
-        ResultsChannel own;
-        auto ended = std::make_shared<std::promise<void>>();
-        const auto start = Clock::now();
-        if (discovery::startSweep(kNewestLan, own, {port, nullptr},
-                                  [ended] { ended->set_value(); })) {
-            return -1.0;
-        }
-        const double listed = untilListed(own, start, wanted);
-        ended->get_future().wait(); // the sweep no longer uses its channel
-        return listed;
+        };
     };
-    const double alone = press();
-    // Stays until the process ends, as the program's presenter does.
-    static ResultsChannel shared;
-    std::thread([] {
-        for (;;) {
-            static_cast<void>(shared.receive());
-        }
-    }).detach();
-    for (int i = 0; i < stale; ++i) {
-        static_cast<void>(discovery::startSweep(kLan, shared, {port, nullptr}, nullptr));
-        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-    }
-    const double behind = press();
-    std::printf("%.1f %.1f %d\n", alone, behind, discovery::ProbePool::process().workersStarted());
-    std::fflush(stdout);
-    std::_Exit(0); // the stale sweeps are of no more interest
+    fake::Host flooding = fake::serve("HTTP/1.0 200 OK\r\n");
+    flooding.floodLines = 100;
+    flooding.floodLineBytes = 65'535;
+    return {
+        {"refuse", "254 hosts refuse", 0, [](fake::FakeLan&) {}},
+        {"drop", "254 hosts drop every SYN", 6 * 800.0, every(fake::dropping()), false, true},
+        {"silent", "254 hosts accept, then stay silent", 6 * 1000.0, every(fake::silent())},
+        {"answer", "254 Norvale devices answer at once", 0, every(fake::serve(kNorvalePage)), true},
+        {"flood", "50 hosts stream 100 lines of 65,535 bytes", 0,
+         [flooding](fake::FakeLan& lan) {
+             for (int h = 1; h <= 50; ++h) {
+                 lan.add(h, flooding);
+             }
+         }},
+    };
 }
 
-// One newest-first row: a child presses `stale` times `gapMs` apart on lan's 127.0.0, then
-// once on 127.0.1, whose devices at .250-.254 answer; engine alone. Five children: the
-// medians of both presses and of their difference, and the worst difference.
-void newestCase(fake::FakeLan& lan, const char* self, const std::string& what, int stale,
-                int gapMs) {
-    constexpr int kRuns = 5;
-    const std::string command = std::filesystem::read_symlink(self).string() + " --newest " +
-                                std::to_string(lan.port()) + " " + std::to_string(stale) + " " +
-                                std::to_string(gapMs);
+std::vector<Sweeper> sweepers(const Case& c, const Builds& builds, std::uint16_t port) {
+    const std::string portText = std::to_string(port);
+    std::vector<Sweeper> all{{"after", {builds.after, "--sweep", portText}}};
+    if (!builds.before.empty()) {
+        all.push_back({"before", {builds.before, "--sweep", portText}});
+    }
+    if (c.floorMs == 0) {
+        all.push_back({"one-thread epoll loop", {REFERENCE_LOOP, portText}});
+    }
+    if (std::system("command -v nmap >/dev/null") == 0) {
+        Args nmap{"nmap", "-sT", "-Pn", "-n", "-p" + portText};
+        std::string label = "nmap -sT";
+        if (c.boundNmap) {
+            // Unbounded, nmap retries every dropped SYN for minutes.
+            nmap.insert(nmap.end(), {"--max-retries", "0", "--max-rtt-timeout", "800ms"});
+            label += " --max-retries 0 --max-rtt-timeout 800ms";
+        }
+        Args scan = nmap;
+        scan.push_back(std::string(kLan) + ".1-254");
+        all.push_back({label, scan, false});
+        if (c.withTitles) {
+            Args titles = nmap;
+            titles.insert(titles.end(), {"--script", "http-title", std::string(kLan) + ".1-254"});
+            all.push_back({"nmap -sT --script http-title", titles, false});
+        }
+    }
+    return all;
+}
+
+void singleSweepCase(const Case& c, const Builds& builds) {
+    fake::FakeLan lan;
+    c.build(lan);
+    const std::vector<Sweeper> all = sweepers(c, builds, lan.port());
+    std::vector<std::vector<Sample>> samples(all.size());
+    const int rounds = c.floorMs > 0 ? kSlowRounds : kQuickRounds;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            lan.waitUntilIdle();
+            samples[i].push_back(sample(all[i]));
+        }
+    }
+    std::vector<double> cpu(all.size());
+    std::vector<double> sweepCpu(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto column = [&](auto field) {
+            std::vector<double> values;
+            for (const Sample& s : samples[i]) {
+                values.push_back(static_cast<double>(field(s)));
+            }
+            return values;
+        };
+        const double wall = median(column([](const Sample& s) { return s.wallMs; }));
+        cpu[i] = median(column([](const Sample& s) { return s.cpuMs; }));
+        sweepCpu[i] = median(column([](const Sample& s) { return s.sweepCpuMs; }));
+        const auto threads = column([](const Sample& s) { return s.threads; });
+        const auto devices = column([](const Sample& s) { return s.devices; });
+        const bool floored = c.floorMs > 0 && all[i].reportsSweep;
+        const std::string cpuText =
+            text("%.1f", cpu[i]) + (sweepCpu[i] >= 0 ? text(" (%.1f)", sweepCpu[i]) : "");
+        std::printf("| %s | %s | %.1f | %s | %s | %s | %.0f | %.1f | %s |\n", c.name,
+                    all[i].label.c_str(), wall, floored ? text("%.0f", c.floorMs).c_str() : "-",
+                    floored ? text("%+.2f %%", (wall / c.floorMs - 1) * 100).c_str() : "-",
+                    cpuText.c_str(), *std::max_element(threads.begin(), threads.end()),
+                    median(column([](const Sample& s) { return s.rssMb; })),
+                    all[i].reportsSweep ? text("%.0f", median(devices)).c_str() : "-");
+    }
+    // CPU ratios, each build against the loop and nmap: the whole processes', and the sweep's
+    // own against the loop's sweep or nmap's whole process.
+    const auto isBuild = [&](std::size_t i) {
+        return all[i].label == "after" || all[i].label == "before";
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = 0; j < all.size() && isBuild(i); ++j) {
+            if (isBuild(j)) {
+                continue;
+            }
+            const double against = sweepCpu[j] >= 0 ? sweepCpu[j] : cpu[j];
+            std::printf("| %s | %s / %s | CPU %.3f × | | | %s | | | |\n", c.name,
+                        all[i].label.c_str(), all[j].label.c_str(), cpu[i] / cpu[j],
+                        sweepCpu[i] >= 0 ? text("sweep's own %.3f ×", sweepCpu[i] / against).c_str()
+                                         : "");
+        }
+    }
+    std::fflush(stdout);
+}
+
+// ---- five sweeps at a low open-file limit ---------------------------------------------------
+
+// The older build's sweeps_at_limit, where its benchmark was built.
+std::string beforeLimitTool(const Builds& builds) {
+    if (builds.before.empty()) {
+        return {};
+    }
+    const auto tool = std::filesystem::path(builds.before).parent_path().parent_path() / "tests" /
+                      "support" / "sweeps_at_limit";
+    return std::filesystem::exists(tool) ? tool.string() : std::string();
+}
+
+int field(const std::string& line, const char* name) {
+    const auto at = line.find(name);
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + std::strlen(name));
+}
+
+// Five sweeps side by side, 254 devices answering each, in a child process whose soft and
+// hard open-file limits are both 256 (as for an app opened from the macOS Finder), next to
+// the same five sweeps with no limit lowered. Median of five runs.
+void lowLimitCase(const Builds& builds) {
+    constexpr int kSweeps = 5;
+    fake::FakeLan lan;
+    for (int h = kFirstHost; h <= kLastHost; ++h) {
+        lan.add(h, fake::serve(kNorvalePage));
+    }
+    std::vector<std::pair<std::string, std::string>> tools{{"after", SWEEPS_AT_LIMIT}};
+    if (const std::string before = beforeLimitTool(builds); !before.empty()) {
+        tools.emplace_back("before", before);
+    }
+    for (const int limit : {256, 0}) {
+        std::vector<std::vector<double>> ms(tools.size());
+        std::vector<std::string> devices(tools.size());
+        for (int run = 0; run < kQuickRounds; ++run) {
+            for (std::size_t t = 0; t < tools.size(); ++t) {
+                lan.waitUntilIdle();
+                const ChildRun child =
+                    bench::runChild({tools[t].second, std::to_string(lan.port()),
+                                     std::to_string(kSweeps), std::to_string(limit)});
+                ms[t].push_back(field(child.output, "ms="));
+                if (!devices[t].empty()) {
+                    devices[t].push_back(',');
+                }
+                devices[t].append(std::to_string(field(child.output, "devices=")));
+                // Sweeps that take over send fewer records: the last one's count, where known.
+                if (const int last = field(child.output, "last="); last >= 0) {
+                    devices[t].append(" (last " + std::to_string(last) + ")");
+                }
+            }
+        }
+        for (std::size_t t = 0; t < tools.size(); ++t) {
+            std::printf("| limit | %s | 5 sweeps x 254 devices, %s | %.1f ms | device records %s "
+                        "|\n",
+                        tools[t].first.c_str(), limit > 0 ? "256 files at most" : "limit as it is",
+                        median(ms[t]), devices[t].c_str());
+        }
+    }
+    std::fflush(stdout);
+}
+
+// ---- presses of the same prefix ------------------------------------------------------------
+
+// A child that presses Scan several times: --burst PORT N (10 ms apart) or --presses PORT N
+// GAP. Prints "PEAK_THREADS SETTLE_MS LAST_DEVICES THREADS_AT_START ONE_AT_A_TIME".
+struct Presses {
+    std::string label;
+    Args argv;
+};
+
+struct PressRun {
+    int threads = 0;
+    double settleMs = 0;
+    int lastDevices = 0;
+    int atStart = 0; // the older build: probe workers ever started
+    int oneAtATime = 0;
+    double cpuMs = 0;
+    double rssMb = 0;
+};
+
+std::optional<PressRun> press(const Presses& p) {
+    const ChildRun child = bench::runChild(p.argv);
+    PressRun run;
+    run.cpuMs = child.cpuMs;
+    run.rssMb = static_cast<double>(child.peakRssKb) / kKilobytesPerMegabyte;
+    if (std::sscanf(child.output.c_str(), "%d %lf %d %d %d", &run.threads, &run.settleMs,
+                    &run.lastDevices, &run.atStart, &run.oneAtATime) != 5) {
+        std::fprintf(stderr, "%s: the child failed\n", p.label.c_str());
+        return std::nullopt;
+    }
+    return run;
+}
+
+template <typename Field> std::string range(const std::vector<PressRun>& runs, Field field) {
+    if (runs.empty()) {
+        return "-";
+    }
+    double low = field(runs.front());
+    double high = low;
+    for (const PressRun& run : runs) {
+        low = std::min(low, static_cast<double>(field(run)));
+        high = std::max(high, static_cast<double>(field(run)));
+    }
+    return low == high ? text("%.0f", low) : text("%.0f", low) + "–" + text("%.0f", high);
+}
+
+void pressRows(const char* name, fake::FakeLan& lan, const std::vector<Presses>& all,
+               bool countsOneAtATime) {
+    std::vector<std::vector<PressRun>> runs(all.size());
+    for (int round = 0; round < kSlowRounds; ++round) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            lan.waitUntilIdle();
+            if (const auto run = press(all[i])) {
+                runs[i].push_back(*run);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& r = runs[i];
+        const bool older = all[i].label.rfind("before", 0) == 0;
+        std::printf(
+            "| %s | %s | %s | %s | %s ms | %s | %s | %s ms | %s MB |\n", name, all[i].label.c_str(),
+            range(r, [](auto& x) { return x.threads; }).c_str(),
+            ((older ? "workers " : "at start ") + range(r, [](auto& x) { return x.atStart; }))
+                .c_str(),
+            range(r, [](auto& x) { return x.settleMs; }).c_str(),
+            range(r, [](auto& x) { return x.lastDevices; }).c_str(),
+            countsOneAtATime && !older ? range(r, [](auto& x) { return x.oneAtATime; }).c_str()
+                                       : "-",
+            range(r, [](auto& x) { return x.cpuMs; }).c_str(),
+            range(r, [](auto& x) { return x.rssMb; }).c_str());
+    }
+    std::fflush(stdout);
+}
+
+Args burstArgs(const std::string& program, std::uint16_t port, int presses) {
+    return {program, "--burst", std::to_string(port), std::to_string(presses)};
+}
+
+// 200 presses 10 ms apart against 140 devices (the rest refuse), engine alone.
+void burstCase(const Builds& builds) {
+    fake::FakeLan lan;
+    for (int h = 1; h <= 140; ++h) {
+        lan.add(h, fake::serve(kNorvalePage));
+    }
+    std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kBurstPresses)}};
+    if (!builds.before.empty()) {
+        all.push_back({"before", burstArgs(builds.before, lan.port(), kBurstPresses)});
+    }
+    pressRows("burst: 200 presses 10 ms apart, 140 devices", lan, all, false);
+}
+
+// Presses 100 ms apart against devices that serve one connection at a time (taking 300 ms
+// over each) and as many ordinary ones. The older build's child presses only 10 ms apart:
+// it is run so, next to this build's the same way.
+void oneAtATimeCase(const Builds& builds) {
+    fake::FakeLan lan;
+    for (int h = 1; h <= bench::kOneAtATimeDevices; ++h) {
+        lan.add(h, fake::oneAtATime(kNorvalePage, kOneAtATimeHold));
+    }
+    for (int h = 1; h <= kOrdinaryDevices; ++h) {
+        lan.add(bench::kOneAtATimeDevices + h, fake::serve(kNorvalePage));
+    }
+    const std::string port = std::to_string(lan.port());
+    std::vector<Presses> all{
+        {"after, 1 press", {builds.after, "--presses", port, "1", "0"}},
+        {"after, 5 presses 100 ms apart",
+         {builds.after, "--presses", port, std::to_string(kOneAtATimePresses),
+          std::to_string(kOneAtATimeGapMs)}},
+        {"after, 5 presses 10 ms apart", burstArgs(builds.after, lan.port(), kOneAtATimePresses)},
+    };
+    if (!builds.before.empty()) {
+        all.push_back({"before, 1 press", burstArgs(builds.before, lan.port(), 1)});
+        all.push_back({"before, 5 presses 10 ms apart",
+                       burstArgs(builds.before, lan.port(), kOneAtATimePresses)});
+    }
+    pressRows("30 one at a time (300 ms) + 30 ordinary", lan, all, true);
+}
+
+// 10 presses 10 ms apart against 254 hosts that drop every SYN: the last sweep should end
+// one sweep's floor after the last press, whatever the older ones do.
+void dropPressesCase(const Builds& builds) {
+    constexpr int kPresses = 10;
+    fake::FakeLan lan;
+    for (int h = kFirstHost; h <= kLastHost; ++h) {
+        lan.add(h, fake::dropping());
+    }
+    std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kPresses)}};
+    if (!builds.before.empty()) {
+        all.push_back({"before", burstArgs(builds.before, lan.port(), kPresses)});
+    }
+    pressRows("10 presses 10 ms apart, 254 drop (floor 4,800 ms after the last press, 90 ms "
+              "after the first)",
+              lan, all, false);
+}
+
+// ---- the newest press behind others ---------------------------------------------------------
+
+struct NewestRuns {
     std::vector<double> alone;
     std::vector<double> behind;
     std::vector<double> over;
-    int mostWorkers = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        // The last child's connections end with it: each run's press alone starts on a LAN
-        // that serves nothing, not on one still ending hundreds of trickling connections.
-        lan.waitUntilIdle();
-        FILE* child = ::popen(command.c_str(), "r");
-        double a = 0;
-        double b = 0;
-        int workers = 0;
-        if (child == nullptr || std::fscanf(child, "%lf %lf %d", &a, &b, &workers) != 3) {
-            std::printf("newest: the child failed\n");
-            return;
-        }
-        ::pclose(child);
-        alone.push_back(a);
-        behind.push_back(b);
-        over.push_back(b - a);
-        mostWorkers = std::max(mostWorkers, workers);
+    int threads = 0;
+};
+
+// One newest-press row per build: a child presses `stale` times `gapMs` apart on 127.0.0,
+// then once on 127.0.1, whose devices at .250-.254 answer. Five children per build,
+// alternating: the medians of both presses and of their difference, and the worst one.
+void newestCase(fake::FakeLan& lan, const Builds& builds, const std::string& what, int stale,
+                int gapMs) {
+    std::vector<std::pair<std::string, std::string>> programs{{"after", builds.after}};
+    if (!builds.before.empty()) {
+        programs.emplace_back("before", builds.before);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    std::printf("%-7s %-42s %10.1f %10.1f %+7.0f ms (median of %d; worst %+.0f ms; .250-.254 "
-                "listed; floor: the same press alone, same run; at most %d workers)\n",
-                "newest", what.c_str(), median(behind), median(alone), median(over), kRuns,
-                *std::max_element(over.begin(), over.end()), mostWorkers);
+    std::vector<NewestRuns> runs(programs.size());
+    for (int run = 0; run < kNewestRuns; ++run) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            // Each child's press alone starts on a LAN that serves nothing, not on one still
+            // ending the last child's hundreds of trickling connections.
+            lan.waitUntilIdle();
+            const ChildRun child =
+                bench::runChild({programs[p].second, "--newest", std::to_string(lan.port()),
+                                 std::to_string(stale), std::to_string(gapMs)});
+            double alone = 0;
+            double behind = 0;
+            int threads = 0;
+            if (std::sscanf(child.output.c_str(), "%lf %lf %d", &alone, &behind, &threads) != 3) {
+                std::fprintf(stderr, "newest: the child failed\n");
+                continue;
+            }
+            runs[p].alone.push_back(alone);
+            runs[p].behind.push_back(behind);
+            runs[p].over.push_back(behind - alone);
+            runs[p].threads = std::max({runs[p].threads, threads, child.peakThreads});
+        }
+    }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        const NewestRuns& r = runs[p];
+        if (r.over.empty()) {
+            continue;
+        }
+        std::printf("| %s | %s | %.1f / %.1f ms | %+.1f ms | %+.1f ms | %d |\n", what.c_str(),
+                    programs[p].first.c_str(), median(r.behind), median(r.alone), median(r.over),
+                    *std::max_element(r.over.begin(), r.over.end()), r.threads);
+    }
     std::fflush(stdout);
 }
 
-// The newest press behind quick presses: 2 and 10 presses 10 ms apart on 127.0.0, whose
-// hosts stay silent, drop every SYN or trickle a byte every 100 ms.
-void quickCases(const char* self) {
+// A LAN whose 127.0.0 hosts are all in one state, with devices at 127.0.1.250-254.
+void fillNewestLan(fake::FakeLan& lan, const fake::Host& state) {
+    for (int h = kFirstHost; h <= kLastHost; ++h) {
+        lan.add(h, state);
+    }
+    for (int h = bench::kNewestFirstDevice; h <= kLastHost; ++h) {
+        lan.add(bench::kSecondLanOffset + h, fake::serve(kNorvalePage));
+    }
+}
+
+// The newest press behind 2, 10 and 200 presses 10 ms apart on 127.0.0, whose hosts stay
+// silent, drop every SYN or trickle a byte every 100 ms.
+void quickCases(const Builds& builds) {
     const struct {
         const char* state;
         fake::Host host;
@@ -243,301 +487,75 @@ void quickCases(const char* self) {
     };
     for (const auto& state : states) {
         fake::FakeLan lan;
-        for (int h = 1; h <= discovery::kLastHost; ++h) {
-            lan.add(h, state.host);
-        }
-        for (int h = kNewestFirstDevice; h <= discovery::kLastHost; ++h) {
-            lan.add(256 + h, fake::serve(kNorvalePage));
-        }
-        for (const int stale : {2, 10}) {
-            newestCase(lan, self,
-                       "behind " + std::to_string(stale) + " " + state.state +
-                           " sweeps 10 ms apart",
+        fillNewestLan(lan, state.host);
+        for (const int stale : {2, 10, kBurstPresses}) {
+            newestCase(lan, builds, std::to_string(stale) + " " + state.state + ", 10 ms apart",
                        stale, 10);
         }
     }
 }
 
-// 200 presses 10 ms apart against 140 devices (the rest refuse), engine alone.
-void burstCase(const fake::FakeLan& lan, const char* self) {
-    constexpr int kPresses = 200;
-    // Through the shell, so this program by its real path rather than /proc/self/exe.
-    const std::string command = std::filesystem::read_symlink(self).string() + " --burst " +
-                                std::to_string(lan.port()) + " " + std::to_string(kPresses);
-    FILE* child = ::popen(command.c_str(), "r");
-    int threads = 0;
-    double settleMs = 0;
-    int lastDevices = 0;
-    int workers = 0;
-    int notStarted = 0;
-    if (child == nullptr || std::fscanf(child, "%d %lf %d %d %d", &threads, &settleMs, &lastDevices,
-                                        &workers, &notStarted) != 5) {
-        std::printf("burst: the child failed\n");
-        return;
-    }
-    ::pclose(child);
-    std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8d\n", "burst",
-                "200 sweeps 10 ms apart, 140 devices", settleMs, "-", "-", "-", "-", lastDevices);
-    std::printf("%-7s %-42s peak threads %d, threads ever started by the engine %d (at most %d), "
-                "presses refused %d\n",
-                "", "", threads, workers, discovery::kMaxWorkers, notStarted);
-    std::fflush(stdout);
-}
-
-struct Measured {
-    double wallMs = 0;
-    double cpuMs = 0;
-    long growthKb = 0;
-    int devices = 0;
-};
-
-double cpuMs(const rusage& usage) {
-    const auto ms = [](timeval t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-Measured measure(const char* self, std::uint16_t port) {
-    int out[2];
-    if (::pipe(out) != 0) {
-        std::perror("pipe");
-        std::exit(1);
-    }
-    const std::string portText = std::to_string(port);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execl(self, self, "--sweep", portText.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    char buffer[256] = {};
-    std::size_t got = 0;
-    ssize_t n = 0;
-    while (got < sizeof buffer - 1 &&
-           (n = ::read(out[0], buffer + got, sizeof buffer - 1 - got)) > 0) {
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(out[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    Measured m;
-    long baseline = 0;
-    std::sscanf(buffer, "%lf %ld %d", &m.wallMs, &baseline, &m.devices);
-    m.cpuMs = cpuMs(usage);
-    m.growthKb = usage.ru_maxrss - baseline;
-    return m;
-}
-
-// Runs a command (no shell) with its output discarded; its wall and CPU time.
-Measured measureCommand(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    Measured m;
-    m.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    m.cpuMs = cpuMs(usage);
-    return m;
-}
-
-// nmap over the same hosts and port, with extra arguments, five times alternating with the
-// sweep so that both see the same machine: the medians by CPU of each, and their ratio.
-void compareWithNmap(const fake::FakeLan& lan, const std::vector<std::string>& extra,
-                     const char* what) {
-    if (std::system("command -v nmap >/dev/null") != 0) {
-        return;
-    }
-    std::vector<Measured> nmaps;
-    std::vector<Measured> sweeps;
-    for (int run = 0; run < 5; ++run) {
-        std::vector<std::string> args{"nmap", "-sT", "-Pn", "-n",
-                                      "-p" + std::to_string(lan.port())};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.push_back(std::string(kLan) + ".1-254");
-        nmaps.push_back(measureCommand(args));
-        sweeps.push_back(measure("/proc/self/exe", lan.port()));
-    }
-    const auto byCpu = [](const Measured& x, const Measured& y) { return x.cpuMs < y.cpuMs; };
-    std::sort(nmaps.begin(), nmaps.end(), byCpu);
-    std::sort(sweeps.begin(), sweeps.end(), byCpu);
-    const Measured& n = nmaps[nmaps.size() / 2];
-    const Measured& e = sweeps[sweeps.size() / 2];
-    std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   (%s)\n", "", "nmap's whole process", n.wallMs,
-                "-", "-", n.cpuMs, what);
-    std::printf("%-7s %-42s %10.1f %10s %8s %9.1f   engine / nmap: CPU %.3f, wall %.3f\n", "",
-                "the sweep again, alternating with nmap", e.wallMs, "-", "-", e.cpuMs,
-                e.cpuMs / n.cpuMs, e.wallMs / n.wallMs);
-    std::fflush(stdout);
-}
-
-struct Case {
-    const char* name;
-    const char* hosts;
-    double floorMs; // 0: no floor, only reported
-    std::function<void(fake::FakeLan&)> build;
-};
-
-std::vector<Case> cases() {
-    return {
-        {"refuse", "254 hosts refuse", 0, [](fake::FakeLan&) {}},
-        {"drop", "254 hosts drop every SYN", 6 * 800.0,
-         [](fake::FakeLan& lan) {
-             for (int h = 1; h <= 254; ++h) {
-                 lan.add(h, fake::dropping());
-             }
-         }},
-        {"silent", "254 hosts accept, then stay silent", 6 * 1000.0,
-         [](fake::FakeLan& lan) {
-             for (int h = 1; h <= 254; ++h) {
-                 lan.add(h, fake::silent());
-             }
-         }},
-        {"answer", "254 Norvale devices answer at once", 0,
-         [](fake::FakeLan& lan) {
-             for (int h = 1; h <= 254; ++h) {
-                 lan.add(h, fake::serve(kNorvalePage));
-             }
-         }},
-        {"flood", "50 hosts stream 100 lines of 65,535 bytes", 0,
-         [](fake::FakeLan& lan) {
-             for (int h = 1; h <= 50; ++h) {
-                 fake::Host host = fake::serve("HTTP/1.0 200 OK\r\n");
-                 host.floodLines = 100;
-                 host.floodLineBytes = 65'535;
-                 lan.add(h, host);
-             }
-         }},
-    };
-}
-
-// Five sweeps side by side, 254 devices answering each, in a child process whose soft and
-// hard open-file limits are both 256 (as for an app opened from the macOS Finder), next to
-// the same five sweeps with no limit lowered. Median of five runs.
-void lowLimitCase(const fake::FakeLan& lan) {
-    constexpr int kSweeps = 5;
-    for (const int limit : {256, 0}) {
-        std::vector<double> runs;
-        std::string devices;
-        for (int run = 0; run < 5; ++run) {
-            const std::string command = std::string(SWEEPS_AT_LIMIT) + " " +
-                                        std::to_string(lan.port()) + " " + std::to_string(kSweeps) +
-                                        " " + std::to_string(limit);
-            FILE* child = ::popen(command.c_str(), "r");
-            char line[128] = {};
-            if (child == nullptr || std::fgets(line, sizeof line, child) == nullptr) {
-                std::printf("limit: the child failed\n");
-                return;
-            }
-            ::pclose(child);
-            int found = 0;
-            double ms = 0;
-            std::sscanf(line, "devices=%d messages=%*d ms=%lf", &found, &ms);
-            runs.push_back(ms);
-            if (!devices.empty()) {
-                devices.push_back(',');
-            }
-            devices.append(std::to_string(found));
-        }
-        std::sort(runs.begin(), runs.end());
-        std::printf("%-7s %-42s %10.1f %10s %8s %9s %12s %8s\n", "limit",
-                    limit > 0 ? "5 sweeps x 254 devices, 256 files at most"
-                              : "5 sweeps x 254 devices, limit as it is",
-                    runs[runs.size() / 2], "-", "-", "-", "-", devices.c_str());
-        std::fflush(stdout);
-    }
+bool wanted(const std::vector<std::string>& names, const char* name) {
+    return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--sweep") == 0) {
-        return runSweep(argv[2]);
+    if (const int status = bench::runChildMode(argc, argv); status >= 0) {
+        return status;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--burst") == 0) {
-        return runBurst(argv[2], std::atoi(argv[3]));
+    Builds builds;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+            builds.before = std::filesystem::absolute(argv[++i]).string();
+        } else {
+            names.emplace_back(argv[i]);
+        }
     }
-    if (argc == 5 && std::strcmp(argv[1], "--newest") == 0) {
-        return runNewest(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    }
-    std::vector<std::string> wanted(argv + 1, argv + argc);
-    std::printf("%-7s %-42s %10s %10s %8s %9s %12s %8s\n", "case", "fake LAN", "wall ms",
-                "floor ms", "over", "CPU ms", "RSS growth", "devices");
+    std::printf("| case | program | wall ms | floor ms | over | CPU ms (sweep's own) | threads | "
+                "peak RSS MB "
+                "| devices |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : cases()) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) {
-            continue;
-        }
-        fake::FakeLan lan;
-        c.build(lan);
-        // Quick cases run five times and report the median run; the slow ones run once.
-        const int runs = c.floorMs > 0 ? 1 : 5;
-        std::vector<Measured> all;
-        for (int run = 0; run < runs; ++run) {
-            all.push_back(measure("/proc/self/exe", lan.port()));
-        }
-        std::sort(all.begin(), all.end(),
-                  [](const Measured& a, const Measured& b) { return a.wallMs < b.wallMs; });
-        const Measured m = all[all.size() / 2];
-        char over[32] = "-";
-        char floorText[32] = "-";
-        if (c.floorMs > 0) {
-            std::snprintf(over, sizeof over, "%+.2f%%", (m.wallMs / c.floorMs - 1) * 100);
-            std::snprintf(floorText, sizeof floorText, "%.0f", c.floorMs);
-        }
-        std::printf("%-7s %-42s %10.1f %10s %8s %9.1f %9.1f MB %8d\n", c.name, c.hosts, m.wallMs,
-                    floorText, over, m.cpuMs, static_cast<double>(m.growthKb) / 1024.0, m.devices);
-        std::fflush(stdout);
-        if (std::strcmp(c.name, "refuse") == 0) {
-            compareWithNmap(lan, {}, "nmap -sT -Pn -n, same hosts and port");
-        } else if (std::strcmp(c.name, "answer") == 0) {
-            // The whole job: find the web servers and read each one's page title.
-            compareWithNmap(lan, {"--script", "http-title"},
-                            "nmap -sT -Pn -n --script http-title, same hosts");
+        if (wanted(names, c.name)) {
+            singleSweepCase(c, builds);
         }
     }
-    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "limit") != wanted.end()) {
-        fake::FakeLan lan;
-        for (int h = 1; h <= 254; ++h) {
-            lan.add(h, fake::serve(kNorvalePage));
-        }
-        lowLimitCase(lan);
+    if (wanted(names, "limit")) {
+        std::printf("\n");
+        lowLimitCase(builds);
     }
-    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "burst") != wanted.end()) {
-        fake::FakeLan lan;
-        for (int h = 1; h <= 140; ++h) {
-            lan.add(h, fake::serve(kNorvalePage));
-        }
-        burstCase(lan, "/proc/self/exe");
+    const bool burst = wanted(names, "burst");
+    const bool oneAtATime = wanted(names, "oneatatime");
+    if (burst || oneAtATime || wanted(names, "droppresses")) {
+        std::printf("\n| case | program | peak threads | threads at start (before: workers "
+                    "ever started) | first press to last sweep's end | devices the last sweep "
+                    "found | of them, one at a time | CPU | peak RSS |\n"
+                    "|---|---|---|---|---|---|---|---|---|\n");
     }
-    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "newest") != wanted.end()) {
-        fake::FakeLan lan;
-        for (int h = 1; h <= discovery::kLastHost; ++h) {
-            lan.add(h, fake::silent());
-        }
-        // 127.0.1.N is host 256 + N of the fake LAN.
-        for (int h = kNewestFirstDevice; h <= discovery::kLastHost; ++h) {
-            lan.add(256 + h, fake::serve(kNorvalePage));
-        }
-        newestCase(lan, "/proc/self/exe", "behind 10 silent sweeps 0.3 s apart", 10, 300);
+    if (burst) {
+        burstCase(builds);
     }
-    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "quick") != wanted.end()) {
-        quickCases("/proc/self/exe");
+    if (oneAtATime) {
+        oneAtATimeCase(builds);
+    }
+    if (wanted(names, "droppresses")) {
+        dropPressesCase(builds);
+    }
+    const bool quick = wanted(names, "quick");
+    const bool newest = wanted(names, "newest");
+    if (quick || newest) {
+        std::printf("\n| newest press behind | program | behind / alone (median) | median "
+                    "difference | worst | peak threads |\n|---|---|---|---|---|---|\n");
+    }
+    if (quick) {
+        quickCases(builds);
+    }
+    if (newest) {
+        fake::FakeLan lan;
+        fillNewestLan(lan, fake::silent());
+        newestCase(lan, builds, "10 silent, 0.3 s apart", 10, 300);
     }
     return 0;
 }

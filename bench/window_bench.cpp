@@ -8,17 +8,20 @@
 //   window_bench rows
 //   window_bench burst     (200 presses 10 ms apart against 140 devices served by a child
 //                           process: the most threads, the longest GUI stall, the time until
-//                           every sweep has ended or said it could not start, and the devices
-//                           listed after the last press)
+//                           every sweep has ended, and the devices listed after the last press)
+//   window_bench drop      (10 presses 10 ms apart against 254 hosts that drop every SYN: the
+//                           time from the last press until the last "Scan complete." row
+//                           against one sweep's floor, and the sockets still open after)
 //   window_bench devices   (serves those 140 devices on a free port, prints the port and
 //                           runs until killed)
 //   window_bench burst PORT  (the burst against devices already served on PORT: so that the
 //                           program alone can be put under a thread limit)
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
-#include "discovery/probepool.h"
+#include "discovery/engine.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
+#include "tests/support/recordcollector.h"
 #include "tests/support/threadcount.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
@@ -38,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -131,30 +135,20 @@ long residentMegabytes() {
     return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
-// The engine alone: sweeps started kPressGap apart, every record taken at once; the time
-// from the first start until the last completion record was taken.
+// The engine alone: sweeps started kPressGap apart on an engine of its own, every record
+// taken at once; the time from the first start until the last completion record was taken.
 double engineAlone(std::uint16_t port, int sweeps) {
-    ResultsChannel channel;
+    discovery::Engine engine;
+    fake::RecordCollector records(engine);
     const auto start = Clock::now();
-    std::vector<std::thread> sweepers;
-    std::thread starter([&] {
-        for (int i = 0; i < sweeps; ++i) {
-            std::this_thread::sleep_until(start + i * kPressGap);
-            const auto sweep = [&] { discovery::scanNetwork("127.0.0", channel, {port, {}}); };
-            sweepers.emplace_back(sweep);
-        }
-    });
-    for (int completions = 0; completions < sweeps;) {
-        if (channel.receive()->Msg == discovery::kScanComplete) {
-            ++completions;
-        }
+    for (int i = 0; i < sweeps; ++i) {
+        std::this_thread::sleep_until(start + i * kPressGap);
+        engine.startSweep("127.0.0", records.channel(),
+                          {port, nullptr, static_cast<std::uint64_t>(i + 1)});
     }
-    const double took = msSince(start);
-    starter.join();
-    for (auto& sweeper : sweepers) {
-        sweeper.join();
-    }
-    return took;
+    const auto arrivals = records.untilComplete(sweeps);
+    // The last completion record is the last record of all.
+    return std::chrono::duration<double, std::milli>(arrivals.back().at - start).count();
 }
 
 // Ticks every millisecond on the GUI thread and keeps the longest gap between two ticks:
@@ -188,43 +182,46 @@ private:
 
 struct Round {
     double longestStallMs = 0;
-    double lastCompletionMs = 0;
-    int notStarted = 0; // presses whose sweep said it could not start
+    double lastCompletionMs = 0;           // from the first press
+    Clock::time_point lastPress, lastDone; // the last press, and the last completion row
 };
 
 // Queues `presses` presses of Scan, `gap` apart from now, on the GUI loop; ends with context.
+// lastPress, if given, is set when the last press is made.
 void schedulePresses(ScannerApp& finder, int presses, std::chrono::milliseconds gap,
-                     QObject* context) {
+                     QObject* context, Clock::time_point* lastPress = nullptr) {
     for (int i = 0; i < presses; ++i) {
-        QTimer::singleShot(i * gap, context, [&finder] { finder.window().scanButton()->click(); });
+        QTimer::singleShot(i * gap, context, [&finder, lastPress, last = i == presses - 1] {
+            finder.window().scanButton()->click();
+            if (last && lastPress != nullptr) {
+                *lastPress = Clock::now();
+            }
+        });
     }
 }
 
-// Presses Scan `presses` times, `gap` apart, and runs the GUI loop until every press has
-// ended: its sweep's completion row appended, or the line that says it could not start.
+// Presses Scan `presses` times, `gap` apart, and runs the GUI loop until every press's
+// sweep has appended its completion row.
 Round pressAndWait(ScannerApp& finder, int presses, std::chrono::milliseconds gap) {
     ResultsModel* model = finder.window().resultsFeed()->model();
     int completions = 0;
-    int notStarted = 0;
+    Round round;
     QEventLoop loop;
     const auto connection = QObject::connect(
         model, &QAbstractItemModel::rowsInserted, &loop, [&](const QModelIndex&, int first, int) {
             const QString text = model->index(first, 0).data().toString();
-            if (text == QLatin1String(discovery::kScanComplete)) {
-                ++completions;
-            } else if (text.endsWith(QLatin1String("could not start."))) {
-                ++notStarted;
-            }
-            if (completions + notStarted == presses) {
+            if (text == QLatin1String(discovery::kScanComplete) && ++completions == presses) {
+                round.lastDone = Clock::now();
                 loop.quit();
             }
         });
     StallMeter stalls;
     stalls.start();
     const auto start = Clock::now();
-    schedulePresses(finder, presses, gap, &loop);
+    schedulePresses(finder, presses, gap, &loop, &round.lastPress);
     loop.exec();
-    Round round{stalls.stop(), msSince(start), notStarted};
+    round.longestStallMs = stalls.stop();
+    round.lastCompletionMs = msSince(start);
     QObject::disconnect(connection);
     return round;
 }
@@ -297,6 +294,7 @@ int rows(int argc, char** argv) {
 }
 
 constexpr int kBurstDevices = 140;
+constexpr auto kSettleBeforeBurst = 500ms;
 
 // Serves the burst's devices on port until the process is killed.
 [[noreturn]] void serveBurstDevices(std::uint16_t port) {
@@ -336,12 +334,17 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
     ScannerApp finder(QStringLiteral("127.0.0"), port);
     finder.window().show();
     ResultsModel* model = finder.window().resultsFeed()->model();
+    // The window is painted first: the threads Qt starts for its own drawing then are there
+    // before the first press, and what the presses add is theirs.
+    {
+        QEventLoop painted;
+        QTimer::singleShot(kSettleBeforeBurst, &painted, &QEventLoop::quit);
+        painted.exec();
+    }
 
     fake::PeakThreads threads;
+    const int threadsAtStart = fake::threadCount();
     const Round round = pressAndWait(finder, kBurstPresses, kBurstGap);
-    const double settleMs = round.lastCompletionMs;
-    const double longestStall = round.longestStallMs;
-    const int notStarted = round.notStarted;
     const int peakThreads = threads.stop();
     QStringList listed;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -352,19 +355,61 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
     listed.removeDuplicates();
     std::printf("%d presses %lld ms apart against %d devices:\n", kBurstPresses,
                 static_cast<long long>(kBurstGap.count()), kBurstDevices);
-    std::printf("  most threads at once:             %d\n", peakThreads);
-    std::printf("  threads the engine ever started:  %d (one probe worker each; no sweep has a "
-                "thread)\n",
-                discovery::ProbePool::process().workersStarted());
-    std::printf("  longest GUI stall:                %.1f ms\n", longestStall);
-    std::printf("  first press to last completion:   %.1f ms\n", settleMs);
+    std::printf("  most threads at once:             %d (the thread sampler's own included)\n",
+                peakThreads);
+    std::printf("  threads before the first press:   %d\n", threadsAtStart);
+    std::printf("  longest GUI stall:                %.1f ms\n", round.longestStallMs);
+    std::printf("  first press to last completion:   %.1f ms\n", round.lastCompletionMs);
     std::printf("  devices listed after the last press: %lld\n",
                 static_cast<long long>(listed.size()));
-    std::printf("  presses whose sweep could not start: %d\n", notStarted);
     std::fflush(stdout);
     if (devices > 0) {
         ::kill(devices, SIGTERM);
     }
+    endProcess(0);
+}
+
+// Sockets this process holds now.
+int openSockets() {
+    int sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        sockets += !error && target.string().rfind("socket:", 0) == 0 ? 1 : 0;
+    }
+    return sockets;
+}
+
+// 10 presses 10 ms apart against 254 hosts that drop every SYN, through the window: the
+// newest press's sweep ends one sweep's floor (six rounds of 800 ms) after it at most.
+int drop(int argc, char** argv) {
+    constexpr int kPresses = 10;
+    constexpr auto kGap = 10ms;
+    constexpr double kFloorMs = 6 * 800.0;
+    fake::FakeLan lan; // dropping hosts need no thread of the LAN's
+    for (int host = 1; host <= kHosts; ++host) {
+        lan.add(host, fake::dropping());
+    }
+    QApplication app(argc, argv);
+    ScannerApp finder(QStringLiteral("127.0.0"), lan.port());
+    finder.window().show();
+    std::vector<double> afterLast;
+    std::vector<double> openAfter;
+    for (int run = 0; run < kRuns; ++run) {
+        const int socketsBefore = openSockets();
+        const Round round = pressAndWait(finder, kPresses, kGap);
+        afterLast.push_back(
+            std::chrono::duration<double, std::milli>(round.lastDone - round.lastPress).count());
+        openAfter.push_back(openSockets() - socketsBefore);
+        finder.window().resultsFeed()->model()->clear();
+    }
+    std::printf("%d presses %lld ms apart, 254 hosts drop every SYN, %d runs (median, worst):\n",
+                kPresses, static_cast<long long>(kGap.count()), kRuns);
+    std::printf("  last press to last \"Scan complete.\" row: %.1f ms, %.1f ms (%.4fx the floor of "
+                "%.0f ms)\n",
+                medianOf(afterLast), worstOf(afterLast), worstOf(afterLast) / kFloorMs, kFloorMs);
+    std::printf("  sockets of the program's still open after: %.0f at most\n", worstOf(openAfter));
+    std::fflush(stdout);
     endProcess(0);
 }
 
@@ -378,6 +423,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "devices") == 0) {
         return devicesOnly();
     }
+    if (argc > 1 && std::strcmp(argv[1], "drop") == 0) {
+        return drop(argc, argv);
+    }
     if (argc > 1 && std::strcmp(argv[1], "rows") == 0) {
         return rows(argc, argv);
     }
@@ -386,6 +434,6 @@ int main(int argc, char** argv) {
         runApplication(argc, argv,
                        [](MainWindow& window) { window.installEventFilter(&firstPaint); });
     }
-    std::fprintf(stderr, "usage: window_bench startup|rows|burst [PORT]|devices\n");
+    std::fprintf(stderr, "usage: window_bench startup|rows|burst [PORT]|devices|drop\n");
     return 2;
 }
