@@ -1,6 +1,7 @@
 // A probe reads top to bottom like the job: turn, socket, connect, request, reply, record.
 #include "probe.h"
 
+#include "discovery/deadline.h"
 #include "discovery/replyscanner.h"
 #include "discovery/scopeexit.h"
 #include "discovery/socket.h"
@@ -12,7 +13,6 @@ namespace discovery {
 namespace {
 
 using asio::ip::tcp;
-using namespace asio::experimental::awaitable_operators;
 
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
 
@@ -74,11 +74,10 @@ asio::awaitable<bool> openProbeSocket(SweepBook& book, const std::shared_ptr<Pro
     }
 }
 
-// Writes the request and reads the reply into scanner until nothing more can change what
-// it names; cut short by the caller's deadline.
+// Asks for the page and reads the reply into scanner until nothing more can change what it
+// names, the reply ends, or the deadline cancels the reading.
 asio::awaitable<void> exchange(tcp::socket& socket, const std::string& request,
                                ReplyScanner& scanner) {
-    co_await asio::this_coro::throw_if_cancelled(false);
     const auto [writeError, written] =
         co_await asio::async_write(socket, asio::buffer(request), kNoThrow);
     if (writeError) {
@@ -86,7 +85,8 @@ asio::awaitable<void> exchange(tcp::socket& socket, const std::string& request,
     }
     std::array<char, kReadChunkBytes> chunk;
     while (!scanner.done()) {
-        auto [readError, got] = co_await socket.async_read_some(asio::buffer(chunk), kNoThrow);
+        const auto [readError, got] =
+            co_await socket.async_read_some(asio::buffer(chunk), kNoThrow);
         if (got > 0) {
             scanner.feed({chunk.data(), got});
         }
@@ -110,6 +110,7 @@ asio::awaitable<void> probeHost(SweepBook& book, std::shared_ptr<ProbeRun> run) 
         run->triedNetwork = true;
         co_return;
     }
+    run->address = ntohl(address->s_addr);
     if (!co_await book.claimHost(run)) {
         co_return;
     }
@@ -126,25 +127,20 @@ asio::awaitable<void> probeHost(SweepBook& book, std::shared_ptr<ProbeRun> run) 
     });
 
     run->triedNetwork = true;
-    const tcp::endpoint device(asio::ip::address_v4(ntohl(address->s_addr)), run->owner->port);
-    asio::steady_timer deadline(executor);
-    deadline.expires_after(kConnectLimit);
-    const auto connected =
-        co_await (socket.async_connect(device, kNoThrow) || deadline.async_wait(kNoThrow));
-    if (connected.index() == 1) {
-        run->reachedNetwork = true; // no answer in time: the network took the attempt
+    const tcp::endpoint device(asio::ip::address_v4(run->address), run->owner->port);
+    SocketDeadline deadline(socket);
+    deadline.expiresAfter(kConnectLimit);
+    const auto [connectError] = co_await socket.async_connect(device, kNoThrow);
+    // Cancelled by the deadline: no answer in time, so the network took the attempt.
+    run->reachedNetwork = !connectError || !failedLocally(connectError);
+    if (connectError) {
         co_return;
     }
-    if (const auto [error] = std::get<0>(connected); error) {
-        run->reachedNetwork = !failedLocally(error);
-        co_return;
-    }
-    run->reachedNetwork = true;
 
     const std::string request = "GET / HTTP/1.0\r\nHost: " + ip + "\r\n\r\n";
     ReplyScanner scanner;
-    deadline.expires_after(kExchangeLimit);
-    co_await (exchange(socket, request, scanner) || deadline.async_wait(kNoThrow));
+    deadline.expiresAfter(kExchangeLimit);
+    co_await exchange(socket, request, scanner);
     scanner.finish();
     if (scanner.deviceName().empty()) {
         co_return;

@@ -11,9 +11,8 @@ std::string SweepBook::hostsKey(const SweepState& sweep) {
     return sweep.subnet + ":" + std::to_string(sweep.port);
 }
 
-std::string SweepBook::hostKey(const ProbeRun& run) const {
-    return run.owner->subnet + "." + std::to_string(run.host) + ":" +
-           std::to_string(run.owner->port);
+std::uint64_t SweepBook::hostKey(const ProbeRun& run) {
+    return std::uint64_t{run.owner->port} << 32 | run.address;
 }
 
 void SweepBook::begin(const std::shared_ptr<SweepState>& sweep) {
@@ -78,7 +77,7 @@ std::shared_ptr<ProbeRun> SweepBook::startProbe(const std::shared_ptr<SweepState
 }
 
 asio::awaitable<bool> SweepBook::claimHost(std::shared_ptr<ProbeRun> run) {
-    const std::string key = hostKey(*run);
+    const std::uint64_t key = hostKey(*run);
     for (;;) {
         if (run->toEnd) {
             co_return false;

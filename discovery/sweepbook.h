@@ -64,6 +64,7 @@ struct ProbeRun {
         : host(host), owner(sweep), slotOf(std::move(sweep)) {}
 
     const int host;
+    std::uint32_t address = 0;          // the host's IPv4 address, once known to be one
     std::shared_ptr<SweepState> owner;  // its record's sweep, whose wait group counts it
     std::shared_ptr<SweepState> slotOf; // the sweep whose slot it holds
     ProbeStage stage = ProbeStage::WaitingForHost;
@@ -107,7 +108,7 @@ public:
 
 private:
     static std::string hostsKey(const SweepState& sweep);
-    std::string hostKey(const ProbeRun& run) const;
+    static std::uint64_t hostKey(const ProbeRun& run);
     void takeOver(SweepState& older, const std::shared_ptr<SweepState>& newer);
     void wakeToEnd(ProbeRun& run);
 
@@ -116,12 +117,12 @@ private:
     bool stopped = false;
     // The sweep that probes a prefix's hosts on a port now, by "prefix:port".
     std::map<std::string, std::shared_ptr<SweepState>> probing;
-    // Who holds a connection to a host ("address:port"), and who waits for it.
+    // Who holds a connection to a host (its address and port, hostKey), and who waits.
     struct HostTurn {
         const ProbeRun* holder = nullptr;
         std::set<std::shared_ptr<Event>> waiting;
     };
-    std::map<std::string, HostTurn> hosts;
+    std::map<std::uint64_t, HostTurn> hosts;
 };
 
 } // namespace discovery
