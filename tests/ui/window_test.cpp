@@ -3,6 +3,7 @@
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
+#include "ui/common/owncolours.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/window/mainwindow.h"
@@ -103,7 +104,7 @@ private slots:
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
-        const QColor error(0xc5, 0x22, 0x1f);
+        const QColor error = OwnColours::invalidMark(entry->palette());
         entry->setFocus();
         QTRY_VERIFY(entry->hasFocus());
         entry->setText(QStringLiteral("192.168"));

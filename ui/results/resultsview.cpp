@@ -45,8 +45,11 @@ ResultsView::ResultsView(QWidget* parent)
     viewport()->setMouseTracking(true);
     // Hover events tell the delegate which row's text the pointer is over.
     viewport()->setAttribute(Qt::WA_Hover);
-    // Rows sit on the window's own background, like labels, not on an entry's.
+    // Rows sit on the window's own background, like labels, not on an entry's; so does the
+    // progress strip above them.
+    setBackgroundRole(QPalette::Window);
     viewport()->setBackgroundRole(QPalette::Window);
+    setViewportMargins(0, kProgressStripHeight, 0, 0);
     updateTabStop();
     followPace.setInterval(kFollowIntervalMs);
     connect(&followPace, &QTimer::timeout, this, [this] {
@@ -133,6 +136,11 @@ void ResultsView::followEnd() {
 bool ResultsView::isElided(const QModelIndex& index) const {
     return index.isValid() &&
            ResultRowDelegate::isElided(visualRect(index), index.data().toString(), fontMetrics());
+}
+
+QRect ResultsView::progressStrip() const {
+    const QRect rows = viewport()->geometry();
+    return {rows.left(), rows.top() - kProgressStripHeight, rows.width(), kProgressStripHeight};
 }
 
 QRect ResultsView::textRect(const QModelIndex& index) const {

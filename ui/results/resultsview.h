@@ -30,6 +30,12 @@ public:
     // Asks for the row's page to be opened (deviceActivated); a message row opens nothing.
     void activate(const QModelIndex& index);
 
+    // The strip above the rows, inside the list's frame, where a running scan's progress
+    // shows (PinnedProgress): reserved always, so no row is ever under the bar and the rows
+    // do not move when a scan starts or ends. In the list's coordinates.
+    QRect progressStrip() const;
+    static constexpr int kProgressStripHeight = 8;
+
     // Following the newest row moves the list at most once per this interval.
     static constexpr int kFollowIntervalMs = 100;
 

@@ -1,6 +1,8 @@
 // Paints the validation mark inside the entry and the error border while it is unfocused.
 #include "subnetentry.h"
 
+#include "ui/common/owncolours.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
@@ -16,25 +18,10 @@
 namespace {
 
 constexpr int kMarkSize = 16;
-constexpr int kDarkBelowLightness = 128;
 constexpr qreal kBorderWidth = 1.5;
 
-bool isDark(const QPalette& palette) {
-    return palette.color(QPalette::Base).lightness() < kDarkBelowLightness;
-}
-
-// Green and red that stand out at least 3:1 from the entry's background, whether the
-// palette is light or dark.
-QColor validColour(const QPalette& palette) {
-    return isDark(palette) ? QColor(0x56, 0xd3, 0x64) : QColor(0x1a, 0x7f, 0x37);
-}
-
-QColor errorColour(const QPalette& palette) {
-    return isDark(palette) ? QColor(0xff, 0x7b, 0x72) : QColor(0xc5, 0x22, 0x1f);
-}
-
 // Draws the mark at two scales so it stays sharp on high-density screens.
-QIcon markIcon(bool ok, const QColor& colour) {
+QIcon markIcon(bool ok, const QColor& colour, const QColor& base) {
     QIcon icon;
     for (const int scale : {1, 2}) {
         QPixmap pixmap(kMarkSize * scale, kMarkSize * scale);
@@ -46,7 +33,9 @@ QIcon markIcon(bool ok, const QColor& colour) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawEllipse(disc);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The sign is cut out of the disc in the entry's own colour, which the disc stands
+        // 3:1 from.
+        painter.setPen(QPen(base, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (ok) {
             QPainterPath tick;
             tick.moveTo(4.5, 8.5);
@@ -244,10 +233,11 @@ bool SubnetEntry::validate() {
     const bool nowValid = !refusal;
     // The colour tells the verdict and the palette apart, so an edit that changes neither
     // leaves the mark and its name as they are.
-    const QColor colour = nowValid ? validColour(palette()) : errorColour(palette());
+    const QColor colour =
+        nowValid ? OwnColours::validMark(palette()) : OwnColours::invalidMark(palette());
     if (colour != markColour) {
         markColour = colour;
-        mark->setIcon(markIcon(nowValid, colour));
+        mark->setIcon(markIcon(nowValid, colour, palette().color(QPalette::Base)));
         setAccessibleDescription(nowValid ? QString() : tr("Invalid subnet"));
         if (markButton != nullptr) {
             markButton->setAccessibleName(nowValid ? tr("Valid subnet") : tr("Invalid subnet"));
@@ -267,7 +257,7 @@ void SubnetEntry::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(errorColour(palette()), kBorderWidth));
+    painter.setPen(QPen(OwnColours::invalidMark(palette()), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kBorderWidth / 2;
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 3, 3);
@@ -286,6 +276,7 @@ void SubnetEntry::focusOutEvent(QFocusEvent* event) {
 void SubnetEntry::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        validate(); // the mark's colour follows the palette
+        markColour = QColor(); // the mark's colours follow the palette: drawn anew
+        validate();
     }
 }
