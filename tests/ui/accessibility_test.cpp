@@ -300,8 +300,8 @@ private slots:
 
     // Two presses against devices that answer slowly: the first press's sweep still
     // delivers after the second, and each of its rows (its devices and its "Scan
-    // complete.") says over AT-SPI which scan it came from; the newest scan's rows say
-    // nothing of the kind.
+    // complete.") says over AT-SPI which scan it came from, its completion row by its name
+    // too (a screen reader speaks names); the newest scan's rows say nothing of the kind.
     void rowsOfAnEarlierScanSayWhichOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -324,8 +324,8 @@ private slots:
         rows.sort();
         const QString earlier = QStringLiteral("|from the earlier scan of 127.0.0.0/24");
         QCOMPARE(rows, (QStringList{
+                           QStringLiteral("label|Earlier scan of 127.0.0.0/24 complete.") + earlier,
                            QStringLiteral("label|Scan complete.|"),
-                           QStringLiteral("label|Scan complete.") + earlier,
                            QStringLiteral("label|Scanning...|"),
                            QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic|"),
                            QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic") + earlier,
@@ -454,12 +454,14 @@ private slots:
     }
 
     // Many presses in quick succession: speech keeps up. What earlier presses still had
-    // waiting is dropped, the end is told once, when the last sweep has ended, with the
-    // number of distinct devices listed.
+    // waiting is dropped; the end is told once, within a second of the newest scan's own
+    // "Scan complete." row whatever older sweeps still do, with the number of distinct
+    // devices listed.
     void speechKeepsUpWithPresses_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<int>("gapMs");
         QTest::newRow("10 presses 0.3 s apart") << 10 << 300;
+        QTest::newRow("20 presses 10 ms apart") << 20 << 10;
         QTest::newRow("50 presses in 1.4 s") << 50 << 28;
     }
     void speechKeepsUpWithPresses() {
@@ -468,7 +470,9 @@ private slots:
         static QStringList spoken;
         static QElapsedTimer clock;
         static qint64 lastSpokenAt = 0;
+        static qint64 endSpokenAt = -1;
         spoken.clear();
+        endSpokenAt = -1;
         const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
             QString text;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -485,6 +489,9 @@ private slots:
             if (!text.isEmpty()) {
                 spoken << text;
                 lastSpokenAt = clock.elapsed();
+                if (text.startsWith(QLatin1String("Scan complete."))) {
+                    endSpokenAt = lastSpokenAt;
+                }
             }
         });
         if (!activateAccessibility()) {
@@ -495,14 +502,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         int completions = 0;
         qint64 lastCompletionAt = 0;
+        qint64 newestCompletionAt = -1;
         ResultsModel* rows = finder.model();
-        QObject::connect(
-            rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
-                if (rows->index(at, 0).data().toString() == QLatin1String("Scan complete.")) {
-                    ++completions;
-                    lastCompletionAt = clock.elapsed();
-                }
-            });
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                         [&](const QModelIndex&, int at) {
+                             const QModelIndex row = rows->index(at, 0);
+                             if (row.data().toString() == QLatin1String("Scan complete.")) {
+                                 ++completions;
+                                 lastCompletionAt = clock.elapsed();
+                                 if (!row.data(ResultsModel::EarlierScanRole).toBool()) {
+                                     newestCompletionAt = lastCompletionAt;
+                                 }
+                             }
+                         });
         clock.start();
         for (int press = 0; press < presses; ++press) {
             finder.press();
@@ -517,15 +529,20 @@ private slots:
         QCOMPARE(spoken.filter(QStringLiteral("Scan complete.")).size(), 1);
         QVERIFY2(spoken.size() <= 2 * presses + Announcer::kMostWaiting,
                  qPrintable(spoken.join(QLatin1Char('\n'))));
-        qInfo("%lld announcements; the last came %lld ms after the last \"Scan complete.\" row",
-              static_cast<long long>(spoken.size()),
-              static_cast<long long>(lastSpokenAt - lastCompletionAt));
+        QVERIFY(newestCompletionAt >= 0);
+        const qint64 late = endSpokenAt - newestCompletionAt;
+        QVERIFY2(late >= 0 && late < 1000, qPrintable(QString::number(late)));
+        qInfo("%lld announcements; the end was told %lld ms after the newest scan's own "
+              "\"Scan complete.\" row, which came %lld ms before the last sweep's",
+              static_cast<long long>(spoken.size()), static_cast<long long>(late),
+              static_cast<long long>(lastCompletionAt - newestCompletionAt));
     }
 
-    // Typing a prefix opens the list of offers at its first digit, and none of it is
-    // spoken over the keys' echo; the count reaches the bridge once the user goes into the
-    // list with Down.
-    void offersCountIsSpokenOnlyWhenAskedFor() {
+    // Typing a prefix opens no list and says nothing over the keys' echo; Down opens the
+    // list of offers and says its count. However the list closes, the entry is told focused
+    // again, once, so that the screen reader leaves the offer it was on and echoes the
+    // next keys typed into the entry.
+    void offersAreSpokenWhenAskedForAndGiveTheFocusBack() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
