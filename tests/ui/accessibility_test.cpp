@@ -83,6 +83,7 @@ QString progressOverTheBus() {
 struct BridgeWatch {
     BridgeWatch() {
         spoken().clear();
+        entryFocused() = 0;
         descriptionsChanged() = 0;
         rowsCreated().clear();
         bridge() = QAccessible::installUpdateHandler(&note);
@@ -98,6 +99,11 @@ struct BridgeWatch {
     static int& descriptionsChanged() {
         static int changes = 0;
         return changes;
+    }
+    // Focus events of the prefix entry.
+    static int& entryFocused() {
+        static int events = 0;
+        return events;
     }
     // The rows of the results list told to the bridge as created.
     static QList<int>& rowsCreated() {
@@ -123,6 +129,10 @@ private:
         }
 #endif
         descriptionsChanged() += event->type() == QAccessible::DescriptionChanged ? 1 : 0;
+        entryFocused() += event->type() == QAccessible::Focus &&
+                                  qobject_cast<SubnetEntry*>(event->object()) != nullptr
+                              ? 1
+                              : 0;
         if (event->type() == QAccessible::ObjectCreated &&
             qobject_cast<ResultsView*>(event->object()) != nullptr) {
             rowsCreated() << event->child();
@@ -577,17 +587,36 @@ private slots:
             QVERIFY(press(c == u'.' ? Qt::Key_Period : static_cast<Qt::Key>(c.unicode())));
             QTRY_COMPARE(entry->text(), prefix.left(typed));
         }
-        QTRY_VERIFY(popup->isVisible());
         QTest::qWait(2 * Announcer::kSpacingMs); // anything said on the way has gone out
+        QVERIFY(!popup->isVisible());
         QVERIFY2(offersSaid().isEmpty(), qPrintable(offersSaid().join(u'|')));
-        QVERIFY(press(Qt::Key_Down));
-        QTRY_COMPARE(offersSaid(), QStringList{QStringLiteral("1 network offered")});
-        QVERIFY(press(Qt::Key_Escape));
-        QTRY_VERIFY(!popup->isVisible());
-        QVERIFY(press(Qt::Key_Down)); // the whole list, opened by the user
-        QTRY_COMPARE(offersSaid().size(), 2);
-        QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
-        QVERIFY(press(Qt::Key_Escape));
+        QCOMPARE(BridgeWatch::entryFocused(), 0);
+        // Escape on an offer, and Return on another: each closing focuses the entry once.
+        const struct {
+            Qt::Key close;
+            int downs;
+            QString text;
+        } closings[] = {{Qt::Key_Escape, 2, prefix}, {Qt::Key_Return, 3, QStringLiteral("10.8.0")}};
+        int opened = 0;
+        for (const auto& closing : closings) {
+            QVERIFY(press(Qt::Key_Down));
+            QTRY_VERIFY(popup->isVisible());
+            ++opened;
+            QTRY_COMPARE(offersSaid().size(), opened);
+            QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
+            for (int down = 1; down < closing.downs; ++down) {
+                QVERIFY(press(Qt::Key_Down));
+            }
+            const int focusedBefore = BridgeWatch::entryFocused();
+            QVERIFY(press(closing.close));
+            QTRY_VERIFY(!popup->isVisible());
+            QTRY_COMPARE(BridgeWatch::entryFocused(), focusedBefore + 1);
+            QCOMPARE(entry->text(), closing.text);
+            QTest::qWait(100); // a second event would come from a queued step
+            QCOMPARE(BridgeWatch::entryFocused(), focusedBefore + 1);
+        }
+        QVERIFY(press(Qt::Key_Backspace)); // the next key reaches the entry
+        QTRY_COMPARE(entry->text(), QStringLiteral("10.8."));
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each

@@ -10,8 +10,10 @@
 #include "ui/window/subnetentry.h"
 #include "ui/window/subnetvalidator.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QCompleter>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -306,6 +308,57 @@ private slots:
         QCOMPARE(finder.sweepsStarted(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().value(1), QStringLiteral("Scan complete."),
                                   kSweepEndsMs);
+    }
+
+    // Typing a prefix the entry offers, then Scan Subnet: one click, or Tab and Space,
+    // starts a sweep, whether the list of offers was left shut or opened with Down. Typing
+    // never opens the list, and an opened list stands clear of the button: the click that
+    // closes it is the button's too. Clicks go through the window, as the pointer's do.
+    void scanIsNeverTakenByTheOffers_data() {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("typed, click") << false << true;
+        QTest::newRow("typed, Tab and Space") << false << false;
+        QTest::newRow("list opened, click") << true << true;
+        QTest::newRow("list opened, Tab and Space") << true << false;
+    }
+    void scanIsNeverTakenByTheOffers() {
+        QFETCH(bool, opened);
+        QFETCH(bool, mouse);
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        QPushButton* button = finder.window.scanButton();
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.0"), {QStringLiteral("lo")}}};
+        });
+        entry->clear();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QTest::keyClicks(entry, QStringLiteral("127.0.0"));
+        QVERIFY(!popup->isVisible());
+        const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (opened) {
+            QTest::keyClick(entry, Qt::Key_Down);
+            QTRY_VERIFY(popup->isVisible());
+            QVERIFY(!popup->geometry().intersects(buttonOnScreen));
+        }
+        if (mouse) {
+            QWindow* window = finder.window.windowHandle();
+            const QPoint at = window->mapFromGlobal(buttonOnScreen.center());
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTRY_VERIFY(!popup->isVisible());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(opened ? static_cast<QWidget*>(popup) : entry, Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+        QTRY_COMPARE(finder.sweepsStarted(), 1);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
+        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
     }
 
     void tabMovesFromEntryToButtonToTheFirstLink() {

@@ -74,6 +74,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     scanBtn->setDefault(false);
     scanBtn->setFocusPolicy(Qt::StrongFocus); // pressable with Space on every platform
     connect(scanBtn, &QPushButton::clicked, this, &MainWindow::onScanTapped);
+    entry->setOffersBelow(scanBtn); // the offers never cover the button
 
     QLabel* label = newPlainLabel(tr("Enter Subnet (e.g., 192.168.1):"));
     label->setObjectName(QStringLiteral("subnetLabel"));
