@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +34,23 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+
+// The narrowest size a widget was given, from its resize events.
+class NarrowestSeen : public QObject {
+public:
+    explicit NarrowestSeen(QWidget* widget) : width(widget->width()) {
+        widget->installEventFilter(this);
+    }
+    int width;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            width = std::min(width, static_cast<QResizeEvent*>(event)->size().width());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -374,6 +392,39 @@ private slots:
         QCOMPARE(finder.results()->currentIndex().row(), 1);
         QTest::keyClick(finder.results(), Qt::Key_Space);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // Made narrower than its content by the window system itself (as an X server without a
+    // window manager does, ignoring the window's size hints), the window grows back: the
+    // prompt, the entry and the button stay whole, in either layout direction.
+    void aNarrowWindowKeepsItsContentWhole_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void aNarrowWindowKeepsItsContentWhole() {
+        QFETCH(bool, rightToLeft);
+        AppFixture finder(fake::freePort());
+        finder.window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        NarrowestSeen narrowest(&finder.window);
+        finder.window.windowHandle()->resize(40, 40); // past QWidget's own clamp
+        QTRY_COMPARE(narrowest.width, 40);            // the window system's size arrived
+        QTRY_VERIFY(finder.window.width() >= finder.window.minimumSizeHint().width());
+        QTRY_VERIFY(finder.window.height() >= finder.window.minimumSizeHint().height());
+        auto* label = finder.window.findChild<QLabel*>(QStringLiteral("subnetLabel"));
+        QVERIFY(label != nullptr);
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->contentsRect().width() >= textWidth,
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(label->contentsRect().width()).arg(textWidth)));
+        for (QWidget* whole :
+             {static_cast<QWidget*>(label), static_cast<QWidget*>(finder.window.subnetEntry()),
+              static_cast<QWidget*>(finder.window.scanButton())}) {
+            QVERIFY(whole->width() >= whole->minimumSizeHint().width());
+            const QRect inWindow(whole->mapTo(&finder.window, QPoint(0, 0)), whole->size());
+            QVERIFY2(finder.window.rect().contains(inWindow), qPrintable(whole->objectName()));
+        }
     }
 
     void layoutAndNames() {
