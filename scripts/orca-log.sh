@@ -12,7 +12,8 @@
 # Orca says progress bars' values once a second, in any application (its defaults: every
 # 10 s, in the active one); mid-sweep, Orca's flat review keys read the line under the Scan
 # button, where the bar is; "offers" types "127.0.0" key by key into the emptied entry,
-# then Down twice into the list of offers (see tests/ui/a11y_harness.cpp). Then prints
+# then opens the list of offers with Down, chooses one with Return and types on, and again
+# closes it with Escape and types on (see tests/ui/a11y_harness.cpp). Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root
 # for the private network, and xdotool for "entry", "rest", "focus" and "offers".

@@ -24,8 +24,9 @@
 // progress bar lasts several seconds; mid-sweep, the screen reader's flat review (Orca's
 // desktop keys: KP_Up says the line under review, KP_Page_Up moves to the next) goes down
 // from the Scan button to the list's first line, where the bar is. "offers": in the network of
-// "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then Down twice and
-// Escape.
+// "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then the offers are
+// used and closed twice (Return, then Escape), each time followed by typing (see
+// typeThenOpenOffers).
 #include "tests/support/fakelan.h"
 #include "tests/ui/runcommand.h"
 #include "ui/results/resultsfeed.h"
@@ -197,8 +198,10 @@ void scanUnseen(MainWindow& window) {
     });
 }
 
-// Keys typed one a second into the emptied entry: "127.0.0", which opens the list of
-// offers at its first key, then Down twice into the offers, and Escape.
+// Keys typed one a second into the emptied entry: "127.0.0" (which opens no list), then
+// Down to open the offers and Down onto the first, Return to choose it, BackSpace and "7"
+// typed at once in the entry; again Down twice, Escape, and "9" typed. The screen reader
+// should echo the keys typed after each closing.
 void typeThenOpenOffers(MainWindow& window) {
     SubnetEntry* entry = window.subnetEntry();
     const QPoint centre = entry->mapToGlobal(entry->rect().center());
@@ -208,7 +211,9 @@ void typeThenOpenOffers(MainWindow& window) {
         steps << QStringLiteral("type ") + key;
     }
     steps << QStringLiteral("key Down") << QStringLiteral("key Down")
-          << QStringLiteral("key Escape");
+          << QStringLiteral("key Return") << QStringLiteral("key BackSpace")
+          << QStringLiteral("type 7") << QStringLiteral("key Down") << QStringLiteral("key Down")
+          << QStringLiteral("key Escape") << QStringLiteral("type 9");
     for (qsizetype i = 0; i < steps.size(); ++i) {
         at(1000 * static_cast<int>(i + 1), window, [step = steps[i]] { xdotool(step); });
     }

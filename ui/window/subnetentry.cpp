@@ -219,7 +219,9 @@ void SubnetEntry::passOn(const QMouseEvent& press) {
 }
 
 void SubnetEntry::showInEntry(const QString& prefix) {
-    setText(prefix);
+    if (text() != prefix) {
+        setText(prefix);
+    }
 }
 
 // Escape in the list, or any other way of closing it without a choice, gives back what was
@@ -288,7 +290,9 @@ void SubnetEntry::popupHidden() {
 void SubnetEntry::offerChosen(const QString& prefix) {
     chosen = true;
     typed = prefix;
-    setText(prefix);
+    if (text() != prefix) { // shown already while highlighted: no second text change
+        setText(prefix);
+    }
 }
 
 void SubnetEntry::attachValidator(Validator check) {
