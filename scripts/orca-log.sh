@@ -16,7 +16,9 @@
 # closes it with Escape and types on (see tests/ui/a11y_harness.cpp). Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root
-# for the private network, and xdotool for "entry", "rest", "focus" and "offers".
+# for the private network, and xdotool for "entry", "rest", "focus" and "offers". With
+# NF_ORCA_NO_SPEECH_SERVER=1, Orca logs what it would say but starts no speech server (one
+# without a sound device never ends a text, and Orca stops after its first words).
 # The Orca it runs is private: its own process namespace (where Orca's check for other
 # Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
 # session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the
@@ -42,18 +44,23 @@ orca=$private/run-orca.py # (not orca.py: Python would import it as Orca's own p
 mkdir -m 700 "$private/home" "$private/run"
 cat >"$orca" <<'PY'
 import builtins
+import os
 import runpy
 import sys
 
 log = sys.argv[1]
 plain = builtins.open
 
-if len(sys.argv) > 2:
-    # Progress bars' values said this many seconds apart, wherever the bar is: settings
-    # read as Orca starts, in this private Orca only.
-    sys.path.insert(1, "/usr/lib/python3/dist-packages")
-    from orca import settings
+sys.path.insert(1, "/usr/lib/python3/dist-packages")
+from orca import settings  # read as Orca starts, in this private Orca only
 
+if os.environ.get("NF_ORCA_NO_SPEECH_SERVER"):
+    # What Orca would say is logged, but no speech server is started: one without a sound
+    # device never ends a text, and Orca then stops after its first words.
+    settings.enableSpeech = False
+
+if len(sys.argv) > 2:
+    # Progress bars' values said this many seconds apart, wherever the bar is.
     settings.progressBarUpdateInterval = int(sys.argv[2])
     settings.progressBarVerbosity = settings.PROGRESS_BAR_ALL
     settings.speakProgressBarUpdates = True
