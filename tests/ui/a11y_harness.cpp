@@ -13,7 +13,8 @@
 // "focus" presses Scan with an invalid prefix, then scans, then reaches the list with real
 // Tab and Down keys, opens the About panel and closes it with Space on its button.
 // "inactive" scans while another window of the program is active, then activates the
-// main window once the scan has ended.
+// main window once the scan has ended. "menu" opens and closes both panels from the Help
+// menu with real keys.
 // "earlier": all 254 hosts answer after 0.7 s; Scan is pressed twice, 1.5 s apart, so that
 // the first press's sweep still delivers rows after the second. Once 254 devices are
 // listed while the newest sweep runs, with the keyboard on a row where both sweeps' rows
@@ -42,6 +43,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -173,6 +175,25 @@ void keyboardAround(MainWindow& window) {
     });
     at(14000, window, [] { xdotool(QStringLiteral("key space")); });
     at(17000, window, [] { xdotool(QStringLiteral("key Down")); });
+}
+
+// The Help menu as a user opens it: a click on "Help" in the menu bar, then real keys:
+// Down and Return open Instructions, Space on its OK closes it; a click again, Down twice
+// and Return open About, and Space closes it.
+void panelsFromTheMenu(MainWindow& window) {
+    QMenuBar* bar = window.menuBar();
+    const QRect help = bar->actionGeometry(bar->actions().value(0));
+    const QPoint at = bar->mapToGlobal(help.center());
+    const QString click = QStringLiteral("mousemove %1 %2 click 1").arg(at.x()).arg(at.y());
+    const QString down = QStringLiteral("key Down");
+    const QString ret = QStringLiteral("key Return");
+    const QString space = QStringLiteral("key space");
+    const QStringList steps{click, down, ret, space, click, down, down, ret, space};
+    int ms = 1000;
+    for (const QString& step : steps) {
+        ::at(ms, window, [step] { xdotool(step); });
+        ms += 1500;
+    }
 }
 
 // A scan that ends while another window of the program is active; the main window is
@@ -329,6 +350,11 @@ int main(int argc, char** argv) {
                        [key = QString::fromLatin1(key)] { xdotool(QStringLiteral("key ") + key); });
                 }
             }
+            at(kLongRunMs, window, [&window] { window.close(); });
+            return;
+        }
+        if (mode == "menu") {
+            panelsFromTheMenu(window);
             at(kLongRunMs, window, [&window] { window.close(); });
             return;
         }
