@@ -370,7 +370,7 @@ private slots:
         QTest::keyClicks(list, QStringLiteral("9"));
         QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
                  QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
-        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device at …9")));
+        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device ending in 9")));
     }
 
     // Rows that arrive close together are told to the bridge as created by one event for

@@ -144,6 +144,7 @@ private slots:
         QTest::newRow("start of a last number") << "2" << 2;
         QTest::newRow("a longer last number") << "20" << 4;
         QTest::newRow("no such last number") << "45" << 1;
+        QTest::newRow("a miss after a match") << "201" << 4;
         QTest::newRow("not the middle") << "0" << 1;
     }
     void typingAnAddressFindsItsRow() {
@@ -163,13 +164,17 @@ private slots:
         QCOMPARE(list->currentIndex().row(), 1);
         QTest::keyClicks(list, typed);
         QCOMPARE(list->currentIndex().row(), row);
-        // A miss is said once typing pauses, and only a miss: the misses on the way to
-        // a whole address are not.
+        // A miss is said and shown by the current row once typing pauses, and only a
+        // miss: the misses on the way to a whole address are not.
         QTest::qWait(2 * QApplication::keyboardInputInterval());
-        if (row == 1) {
-            const QString miss = typed.contains(u'.') ? QStringLiteral("No device at ") + typed
-                                                      : QStringLiteral("No device at …") + typed;
+        const bool missed = QStringList{"127.0.0.9", "45", "0", "201"}.contains(typed);
+        if (missed) {
+            const QString miss = typed.contains(u'.')
+                                     ? QStringLiteral("No device at ") + typed
+                                     : QStringLiteral("No device ending in ") + typed;
             QCOMPARE(said, QStringList{miss});
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), miss);
         } else {
             QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
         }

@@ -30,7 +30,7 @@ bool isDevice(const QModelIndex& index) {
 
 ResultsView::ResultsView(QWidget* parent)
     : QListView(parent), delegate(new ResultRowDelegate(this)), search(new AddressSearch(this)) {
-    connect(search, &AddressSearch::missed, this, &ResultsView::announce);
+    connect(search, &AddressSearch::missed, this, &ResultsView::showMiss);
     setObjectName(QStringLiteral("resultsView"));
     setAccessibleName(tr("Results"));
     setItemDelegate(delegate);
@@ -93,6 +93,17 @@ void ResultsView::keyboardSearch(const QString& text) {
     if (found.isValid()) {
         setCurrentIndex(found);
     }
+}
+
+// A miss leaves the current row where it was, highlighted: what was typed is shown beside it
+// as not found, and said.
+void ResultsView::showMiss(const QString& text) {
+    if (hasFocus()) {
+        const QRect row = visualRect(currentIndex());
+        const QPoint at = row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+        QToolTip::showText(viewport()->mapToGlobal(at), text, viewport());
+    }
+    emit announce(text);
 }
 
 void ResultsView::rowsInserted(const QModelIndex& parent, int start, int end) {

@@ -49,8 +49,8 @@ public:
 signals:
     // The user opened a device row: its page should be shown.
     void deviceActivated(const QUrl& url);
-    // Something screen readers should hear that the list shows no sign of: a search that
-    // found nothing.
+    // Something screen readers should hear beside what the list shows: a search that found
+    // nothing (shown in a tooltip by the current row).
     void announce(const QString& text);
 
 protected:
@@ -70,6 +70,7 @@ protected:
 
 private:
     QModelIndex deviceTextAt(const QPoint& pos) const;
+    void showMiss(const QString& text);
     void showFullTextOf(const QModelIndex& index);
     void followEndSoon();
     void followEnd();
