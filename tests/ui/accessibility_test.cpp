@@ -253,6 +253,7 @@ private slots:
         UrlRecorder recorder;
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        lan.add(200, fake::silent());
         AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
@@ -464,9 +465,9 @@ private slots:
     }
 
     // Many presses in quick succession: speech keeps up. What earlier presses still had
-    // waiting is dropped; the end is told once, within a second of the newest scan's own
-    // "Scan complete." row whatever older sweeps still do, with the number of distinct
-    // devices listed.
+    // waiting is dropped; the end is told within a second of the newest scan's own "Scan
+    // complete." row whatever older sweeps still do, with the number of distinct devices
+    // listed, and no earlier scan's end is told.
     void speechKeepsUpWithPresses_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<int>("gapMs");
@@ -511,6 +512,7 @@ private slots:
         AppFixture finder(answeringLan()->port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         int completions = 0;
+        int newestCompletions = 0; // rows of the newest scan as they arrived
         qint64 lastCompletionAt = 0;
         qint64 newestCompletionAt = -1;
         ResultsModel* rows = finder.model();
@@ -522,6 +524,7 @@ private slots:
                                  lastCompletionAt = clock.elapsed();
                                  if (!row.data(ResultsModel::EarlierScanRole).toBool()) {
                                      newestCompletionAt = lastCompletionAt;
+                                     ++newestCompletions;
                                  }
                              }
                          });
@@ -536,7 +539,12 @@ private slots:
         QTest::qWait(2 * Announcer::kSpacingMs);
         QAccessible::installUpdateHandler(previous);
         QCOMPARE(spoken.last(), end);
-        QCOMPARE(spoken.filter(QStringLiteral("Scan complete.")).size(), 1);
+        // An end is told only for a scan that was the newest when its row came (a press
+        // whose sweep ended before the next press): never an earlier scan's.
+        const qsizetype ends = spoken.filter(QStringLiteral("Scan complete.")).size();
+        QVERIFY2(
+            ends >= 1 && ends <= newestCompletions,
+            qPrintable(QStringLiteral("%1 ends told, %2 newest").arg(ends).arg(newestCompletions)));
         QVERIFY2(spoken.size() <= 2 * presses + Announcer::kMostWaiting,
                  qPrintable(spoken.join(QLatin1Char('\n'))));
         QVERIFY(newestCompletionAt >= 0);
@@ -621,7 +629,8 @@ private slots:
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each
     // in an event a screen reader speaks (an announcement, or before Qt 6.8 a notification
-    // that shows).
+    // that shows). A silent host keeps the sweep going for a second after the device, so
+    // the device's line is out before the end (a line still waiting then is left out).
     void scansAreAnnounced() {
         static QStringList spoken;
         spoken.clear();
@@ -644,6 +653,7 @@ private slots:
         }
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        lan.add(200, fake::silent());
         AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();

@@ -47,8 +47,8 @@ void ScanAnnouncements::pressRefused(const QString& why) {
 }
 
 void ScanAnnouncements::scanCompleted(int devicesFound) {
-    // The devices found, those still gathered or waiting to be said too, are in the count
-    // said now: the end waits behind no line of theirs (only behind message lines).
+    // The devices found, those still gathered or in a line still waiting too, are in the
+    // count said now: the end waits behind no line of theirs, only behind message lines.
     devicesNotAnnounced = 0;
     deviceBatch.stop();
     speech.dropPassing();
