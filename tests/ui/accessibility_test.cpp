@@ -556,6 +556,87 @@ private slots:
               static_cast<long long>(lastCompletionAt - newestCompletionAt));
     }
 
+    // Twenty presses on a prefix whose first fifty hosts stay silent (each of those sweeps
+    // waits a second on them), then one on a prefix where every host refuses: the newest
+    // scan ends at once while the older sweeps still run, and its end is told within a
+    // second of its own "Scan complete." row, before the older sweeps have ended; their
+    // ends are never told.
+    void theNewestEndIsToldWhileOlderSweepsRun() {
+        static QStringList spoken;
+        static QElapsedTimer clock;
+        static qint64 endSpokenAt = -1;
+        spoken.clear();
+        endSpokenAt = -1;
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QString text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event->type() == QAccessible::Announcement) {
+                text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+            }
+#else
+            QAccessibleInterface* object = event->accessibleInterface();
+            if (event->type() == QAccessible::ObjectShow && object &&
+                object->role() == QAccessible::Notification) {
+                text = object->text(QAccessible::Name);
+            }
+#endif
+            if (text.startsWith(QLatin1String("Scan complete."))) {
+                spoken << text;
+                endSpokenAt = clock.elapsed();
+            }
+        });
+        if (!activateAccessibility()) {
+            QAccessible::installUpdateHandler(previous);
+            QSKIP(kNotActive);
+        }
+        fake::FakeLan lan;
+        for (int host = 1; host <= 50; ++host) {
+            lan.add(host, fake::silent());
+        }
+        AppFixture finder(lan.port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsModel* rows = finder.model();
+        int completions = 0;
+        qint64 newestAt = -1;
+        int completionsWhenTold = -1;
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                         [&](const QModelIndex&, int at) {
+                             const QModelIndex row = rows->index(at, 0);
+                             if (row.data().toString() != QLatin1String("Scan complete.")) {
+                                 return;
+                             }
+                             ++completions;
+                             if (!row.data(ResultsModel::EarlierScanRole).toBool()) {
+                                 newestAt = clock.elapsed();
+                             }
+                         });
+        constexpr int kOlder = 20;
+        clock.start();
+        for (int press = 0; press < kOlder; ++press) {
+            finder.press();
+            QTest::qWait(10);
+        }
+        finder.window.subnetEntry()->setText(QStringLiteral("127.0.1"));
+        finder.press();
+        QTRY_VERIFY_WITH_TIMEOUT(endSpokenAt >= 0, 30000);
+        completionsWhenTold = completions;
+        QVERIFY(newestAt >= 0);
+        const qint64 late = endSpokenAt - newestAt;
+        qInfo("behind %d running sweeps: the end was told %lld ms after its row, with %d of "
+              "%d sweeps ended",
+              kOlder, static_cast<long long>(late), completionsWhenTold, kOlder + 1);
+        const bool onTime = late >= 0 && late < 1000;
+        // The older sweeps end before the test does, told or not.
+        const bool drained =
+            QTest::qWaitFor([&] { return completions == kOlder + 1; }, kSweepEndsMs * 2);
+        QTest::qWait(2 * Announcer::kSpacingMs); // an end told late would come by now
+        QAccessible::installUpdateHandler(previous);
+        QVERIFY2(onTime, qPrintable(QString::number(late)));
+        QVERIFY2(completionsWhenTold < kOlder + 1, "the end waited for the older sweeps");
+        QVERIFY(drained);
+        QCOMPARE(spoken, QStringList{QStringLiteral("Scan complete. No devices found.")});
+    }
+
     // Typing a prefix opens no list and says nothing over the keys' echo; Down opens the
     // list of offers and says its count. However the list closes, the entry is told focused
     // again, once, so that the screen reader leaves the offer it was on and echoes the
