@@ -7,15 +7,18 @@
 # (Down, arrows, Return, Escape) in a network of two interfaces. "full" scans once with all
 # 254 hosts answering, "rest" the same with the pointer resting over the list, "focus"
 # presses with an invalid prefix, scans, Tabs into the list and goes through the About
-# panel, and "inactive" scans behind another window and activates the main one after the
-# end. "progress" scans once with all 254 hosts answering after 0.7 s, and the private
+# panel, "inactive" scans behind another window and activates the main one after the
+# end, and "menu" opens and closes both panels from the Help menu with real keys. "progress" scans once with all 254 hosts answering after 0.7 s, and the private
 # Orca says progress bars' values once a second, in any application (its defaults: every
 # 10 s, in the active one); mid-sweep, Orca's flat review keys read the line under the Scan
 # button, where the bar is; "offers" types "127.0.0" key by key into the emptied entry,
-# then Down twice into the list of offers (see tests/ui/a11y_harness.cpp). Then prints
+# then opens the list of offers with Down, chooses one with Return and types on, and again
+# closes it with Escape and types on (see tests/ui/a11y_harness.cpp). Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root
-# for the private network, and xdotool for "entry", "rest", "focus" and "offers".
+# for the private network, and xdotool for "entry", "rest", "focus", "offers" and "menu". With
+# NF_ORCA_NO_SPEECH_SERVER=1, Orca logs what it would say but starts no speech server (one
+# without a sound device never ends a text, and Orca stops after its first words).
 # The Orca it runs is private: its own process namespace (where Orca's check for other
 # Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
 # session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the
@@ -23,7 +26,7 @@
 # It uses no speech server (it logs what it would say): a speech-dispatcher on the machine
 # cannot stall it. When Orca stopped logging before the program ended, the script says
 # when, with Orca's last line, and fails.
-#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers]
+#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers|menu]
 #                       [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +47,7 @@ orca=$private/run-orca.py # (not orca.py: Python would import it as Orca's own p
 mkdir -m 700 "$private/home" "$private/run"
 cat >"$orca" <<'PY'
 import builtins
+import os
 import runpy
 import sys
 

@@ -13,7 +13,8 @@
 // "focus" presses Scan with an invalid prefix, then scans, then reaches the list with real
 // Tab and Down keys, opens the About panel and closes it with Space on its button.
 // "inactive" scans while another window of the program is active, then activates the
-// main window once the scan has ended.
+// main window once the scan has ended. "menu" opens and closes both panels from the Help
+// menu with real keys.
 // "earlier": all 254 hosts answer after 0.7 s; Scan is pressed twice, 1.5 s apart, so that
 // the first press's sweep still delivers rows after the second. Once 254 devices are
 // listed while the newest sweep runs, with the keyboard on a row where both sweeps' rows
@@ -24,8 +25,9 @@
 // progress bar lasts several seconds; mid-sweep, the screen reader's flat review (Orca's
 // desktop keys: KP_Up says the line under review, KP_Page_Up moves to the next) goes down
 // from the Scan button to the list's first line, where the bar is. "offers": in the network of
-// "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then Down twice and
-// Escape.
+// "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then the offers are
+// used and closed twice (Return, then Escape), each time followed by typing (see
+// typeThenOpenOffers).
 #include "tests/support/fakelan.h"
 #include "tests/ui/runcommand.h"
 #include "ui/results/resultsfeed.h"
@@ -41,6 +43,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -174,6 +177,25 @@ void keyboardAround(MainWindow& window) {
     at(17000, window, [] { xdotool(QStringLiteral("key Down")); });
 }
 
+// The Help menu as a user opens it: a click on "Help" in the menu bar, then real keys:
+// Down and Return open Instructions, Space on its OK closes it; a click again, Down twice
+// and Return open About, and Space closes it.
+void panelsFromTheMenu(MainWindow& window) {
+    QMenuBar* bar = window.menuBar();
+    const QRect help = bar->actionGeometry(bar->actions().value(0));
+    const QPoint at = bar->mapToGlobal(help.center());
+    const QString click = QStringLiteral("mousemove %1 %2 click 1").arg(at.x()).arg(at.y());
+    const QString down = QStringLiteral("key Down");
+    const QString ret = QStringLiteral("key Return");
+    const QString space = QStringLiteral("key space");
+    const QStringList steps{click, down, ret, space, click, down, down, ret, space};
+    int ms = 1000;
+    for (const QString& step : steps) {
+        ::at(ms, window, [step] { xdotool(step); });
+        ms += 1500;
+    }
+}
+
 // A scan that ends while another window of the program is active; the main window is
 // activated again after its end.
 void scanUnseen(MainWindow& window) {
@@ -197,8 +219,10 @@ void scanUnseen(MainWindow& window) {
     });
 }
 
-// Keys typed one a second into the emptied entry: "127.0.0", which opens the list of
-// offers at its first key, then Down twice into the offers, and Escape.
+// Keys typed one a second into the emptied entry: "127.0.0" (which opens no list), then
+// Down to open the offers and Down onto the first, Return to choose it, BackSpace and "7"
+// typed at once in the entry; again Down twice, Escape, and "9" typed. The screen reader
+// should echo the keys typed after each closing.
 void typeThenOpenOffers(MainWindow& window) {
     SubnetEntry* entry = window.subnetEntry();
     const QPoint centre = entry->mapToGlobal(entry->rect().center());
@@ -208,7 +232,9 @@ void typeThenOpenOffers(MainWindow& window) {
         steps << QStringLiteral("type ") + key;
     }
     steps << QStringLiteral("key Down") << QStringLiteral("key Down")
-          << QStringLiteral("key Escape");
+          << QStringLiteral("key Return") << QStringLiteral("key BackSpace")
+          << QStringLiteral("type 7") << QStringLiteral("key Down") << QStringLiteral("key Down")
+          << QStringLiteral("key Escape") << QStringLiteral("type 9");
     for (qsizetype i = 0; i < steps.size(); ++i) {
         at(1000 * static_cast<int>(i + 1), window, [step = steps[i]] { xdotool(step); });
     }
@@ -324,6 +350,11 @@ int main(int argc, char** argv) {
                        [key = QString::fromLatin1(key)] { xdotool(QStringLiteral("key ") + key); });
                 }
             }
+            at(kLongRunMs, window, [&window] { window.close(); });
+            return;
+        }
+        if (mode == "menu") {
+            panelsFromTheMenu(window);
             at(kLongRunMs, window, [&window] { window.close(); });
             return;
         }

@@ -83,6 +83,7 @@ QString progressOverTheBus() {
 struct BridgeWatch {
     BridgeWatch() {
         spoken().clear();
+        entryFocused() = 0;
         descriptionsChanged() = 0;
         rowsCreated().clear();
         bridge() = QAccessible::installUpdateHandler(&note);
@@ -98,6 +99,11 @@ struct BridgeWatch {
     static int& descriptionsChanged() {
         static int changes = 0;
         return changes;
+    }
+    // Focus events of the prefix entry.
+    static int& entryFocused() {
+        static int events = 0;
+        return events;
     }
     // The rows of the results list told to the bridge as created.
     static QList<int>& rowsCreated() {
@@ -123,6 +129,10 @@ private:
         }
 #endif
         descriptionsChanged() += event->type() == QAccessible::DescriptionChanged ? 1 : 0;
+        entryFocused() += event->type() == QAccessible::Focus &&
+                                  qobject_cast<SubnetEntry*>(event->object()) != nullptr
+                              ? 1
+                              : 0;
         if (event->type() == QAccessible::ObjectCreated &&
             qobject_cast<ResultsView*>(event->object()) != nullptr) {
             rowsCreated() << event->child();
@@ -243,6 +253,7 @@ private slots:
         UrlRecorder recorder;
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        lan.add(200, fake::silent());
         AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();
@@ -301,8 +312,9 @@ private slots:
     // Two presses, the first against devices that answer slowly, the second of another
     // prefix (a press of the same prefix would take the first sweep over): the first
     // press's sweep still delivers after the second, and each of its rows (its devices and
-    // its "Scan complete.") says over AT-SPI which scan it came from; the newest scan's
-    // rows say nothing of the kind.
+    // its "Scan complete.") says over AT-SPI which scan it came from, its completion row by
+    // its name too (a screen reader speaks names); the newest scan's rows say nothing of
+    // the kind.
     void rowsOfAnEarlierScanSayWhichOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -326,8 +338,8 @@ private slots:
         rows.sort();
         const QString earlier = QStringLiteral("|from the earlier scan of 127.0.0.0/24");
         QCOMPARE(rows, (QStringList{
+                           QStringLiteral("label|Earlier scan of 127.0.0.0/24 complete.") + earlier,
                            QStringLiteral("label|Scan complete.|"),
-                           QStringLiteral("label|Scan complete.") + earlier,
                            QStringLiteral("label|Scanning...|"),
                            QStringLiteral("link|[+] 127.0.0.4 - Norvale Basic") + earlier,
                            QStringLiteral("link|[+] 127.0.0.6 - Norvale Basic") + earlier,
@@ -360,7 +372,7 @@ private slots:
         QTest::keyClicks(list, QStringLiteral("9"));
         QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
                  QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
-        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device at …9")));
+        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device ending in 9")));
     }
 
     // Rows that arrive close together are told to the bridge as created by one event for
@@ -454,12 +466,14 @@ private slots:
     }
 
     // Many presses in quick succession: speech keeps up. What earlier presses still had
-    // waiting is dropped, the end is told once, when the last sweep has ended, with the
-    // number of distinct devices listed.
+    // waiting is dropped; the end is told within a second of the newest scan's own "Scan
+    // complete." row whatever older sweeps still do, with the number of distinct devices
+    // listed, and no earlier scan's end is told.
     void speechKeepsUpWithPresses_data() {
         QTest::addColumn<int>("presses");
         QTest::addColumn<int>("gapMs");
         QTest::newRow("10 presses 0.3 s apart") << 10 << 300;
+        QTest::newRow("20 presses 10 ms apart") << 20 << 10;
         QTest::newRow("50 presses in 1.4 s") << 50 << 28;
     }
     void speechKeepsUpWithPresses() {
@@ -468,7 +482,9 @@ private slots:
         static QStringList spoken;
         static QElapsedTimer clock;
         static qint64 lastSpokenAt = 0;
+        static qint64 endSpokenAt = -1;
         spoken.clear();
+        endSpokenAt = -1;
         const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
             QString text;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -485,6 +501,9 @@ private slots:
             if (!text.isEmpty()) {
                 spoken << text;
                 lastSpokenAt = clock.elapsed();
+                if (text.startsWith(QLatin1String("Scan complete."))) {
+                    endSpokenAt = lastSpokenAt;
+                }
             }
         });
         if (!activateAccessibility()) {
@@ -494,15 +513,22 @@ private slots:
         AppFixture finder(answeringLan()->port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         int completions = 0;
+        int newestCompletions = 0; // rows of the newest scan as they arrived
         qint64 lastCompletionAt = 0;
+        qint64 newestCompletionAt = -1;
         ResultsModel* rows = finder.model();
-        QObject::connect(
-            rows, &QAbstractItemModel::rowsInserted, rows, [&](const QModelIndex&, int at) {
-                if (rows->index(at, 0).data().toString() == QLatin1String("Scan complete.")) {
-                    ++completions;
-                    lastCompletionAt = clock.elapsed();
-                }
-            });
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                         [&](const QModelIndex&, int at) {
+                             const QModelIndex row = rows->index(at, 0);
+                             if (row.data().toString() == QLatin1String("Scan complete.")) {
+                                 ++completions;
+                                 lastCompletionAt = clock.elapsed();
+                                 if (!row.data(ResultsModel::EarlierScanRole).toBool()) {
+                                     newestCompletionAt = lastCompletionAt;
+                                     ++newestCompletions;
+                                 }
+                             }
+                         });
         clock.start();
         for (int press = 0; press < presses; ++press) {
             finder.press();
@@ -514,18 +540,109 @@ private slots:
         QTest::qWait(2 * Announcer::kSpacingMs);
         QAccessible::installUpdateHandler(previous);
         QCOMPARE(spoken.last(), end);
-        QCOMPARE(spoken.filter(QStringLiteral("Scan complete.")).size(), 1);
+        // An end is told only for a scan that was the newest when its row came (a press
+        // whose sweep ended before the next press): never an earlier scan's.
+        const qsizetype ends = spoken.filter(QStringLiteral("Scan complete.")).size();
+        QVERIFY2(
+            ends >= 1 && ends <= newestCompletions,
+            qPrintable(QStringLiteral("%1 ends told, %2 newest").arg(ends).arg(newestCompletions)));
         QVERIFY2(spoken.size() <= 2 * presses + Announcer::kMostWaiting,
                  qPrintable(spoken.join(QLatin1Char('\n'))));
-        qInfo("%lld announcements; the last came %lld ms after the last \"Scan complete.\" row",
-              static_cast<long long>(spoken.size()),
-              static_cast<long long>(lastSpokenAt - lastCompletionAt));
+        QVERIFY(newestCompletionAt >= 0);
+        const qint64 late = endSpokenAt - newestCompletionAt;
+        QVERIFY2(late >= 0 && late < 1000, qPrintable(QString::number(late)));
+        qInfo("%lld announcements; the end was told %lld ms after the newest scan's own "
+              "\"Scan complete.\" row, which came %lld ms before the last sweep's",
+              static_cast<long long>(spoken.size()), static_cast<long long>(late),
+              static_cast<long long>(lastCompletionAt - newestCompletionAt));
     }
 
-    // Typing a prefix opens the list of offers at its first digit, and none of it is
-    // spoken over the keys' echo; the count reaches the bridge once the user goes into the
-    // list with Down.
-    void offersCountIsSpokenOnlyWhenAskedFor() {
+    // Twenty presses on a prefix whose first fifty hosts stay silent (each of those sweeps
+    // waits a second on them), then one on a prefix where every host refuses: the newest
+    // scan ends at once while the older sweeps still run, and its end is told within a
+    // second of its own "Scan complete." row, before the older sweeps have ended; their
+    // ends are never told.
+    void theNewestEndIsToldWhileOlderSweepsRun() {
+        static QStringList spoken;
+        static QElapsedTimer clock;
+        static qint64 endSpokenAt = -1;
+        spoken.clear();
+        endSpokenAt = -1;
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QString text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event->type() == QAccessible::Announcement) {
+                text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+            }
+#else
+            QAccessibleInterface* object = event->accessibleInterface();
+            if (event->type() == QAccessible::ObjectShow && object &&
+                object->role() == QAccessible::Notification) {
+                text = object->text(QAccessible::Name);
+            }
+#endif
+            if (text.startsWith(QLatin1String("Scan complete."))) {
+                spoken << text;
+                endSpokenAt = clock.elapsed();
+            }
+        });
+        if (!activateAccessibility()) {
+            QAccessible::installUpdateHandler(previous);
+            QSKIP(kNotActive);
+        }
+        fake::FakeLan lan;
+        for (int host = 1; host <= 50; ++host) {
+            lan.add(host, fake::silent());
+        }
+        AppFixture finder(lan.port());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        ResultsModel* rows = finder.model();
+        int completions = 0;
+        qint64 newestAt = -1;
+        int completionsWhenTold = -1;
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                         [&](const QModelIndex&, int at) {
+                             const QModelIndex row = rows->index(at, 0);
+                             if (row.data().toString() != QLatin1String("Scan complete.")) {
+                                 return;
+                             }
+                             ++completions;
+                             if (!row.data(ResultsModel::EarlierScanRole).toBool()) {
+                                 newestAt = clock.elapsed();
+                             }
+                         });
+        constexpr int kOlder = 20;
+        clock.start();
+        for (int press = 0; press < kOlder; ++press) {
+            finder.press();
+            QTest::qWait(10);
+        }
+        finder.window.subnetEntry()->setText(QStringLiteral("127.0.1"));
+        finder.press();
+        QTRY_VERIFY_WITH_TIMEOUT(endSpokenAt >= 0, 30000);
+        completionsWhenTold = completions;
+        QVERIFY(newestAt >= 0);
+        const qint64 late = endSpokenAt - newestAt;
+        qInfo("behind %d running sweeps: the end was told %lld ms after its row, with %d of "
+              "%d sweeps ended",
+              kOlder, static_cast<long long>(late), completionsWhenTold, kOlder + 1);
+        const bool onTime = late >= 0 && late < 1000;
+        // The older sweeps end before the test does, told or not.
+        const bool drained =
+            QTest::qWaitFor([&] { return completions == kOlder + 1; }, kSweepEndsMs * 2);
+        QTest::qWait(2 * Announcer::kSpacingMs); // an end told late would come by now
+        QAccessible::installUpdateHandler(previous);
+        QVERIFY2(onTime, qPrintable(QString::number(late)));
+        QVERIFY2(completionsWhenTold < kOlder + 1, "the end waited for the older sweeps");
+        QVERIFY(drained);
+        QCOMPARE(spoken, QStringList{QStringLiteral("Scan complete. No devices found.")});
+    }
+
+    // Typing a prefix opens no list and says nothing over the keys' echo; Down opens the
+    // list of offers and says its count. However the list closes, the entry is told focused
+    // again, once, so that the screen reader leaves the offer it was on and echoes the
+    // next keys typed into the entry.
+    void offersAreSpokenWhenAskedForAndGiveTheFocusBack() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
         }
@@ -560,22 +677,42 @@ private slots:
             QVERIFY(press(c == u'.' ? Qt::Key_Period : static_cast<Qt::Key>(c.unicode())));
             QTRY_COMPARE(entry->text(), prefix.left(typed));
         }
-        QTRY_VERIFY(popup->isVisible());
         QTest::qWait(2 * Announcer::kSpacingMs); // anything said on the way has gone out
+        QVERIFY(!popup->isVisible());
         QVERIFY2(offersSaid().isEmpty(), qPrintable(offersSaid().join(u'|')));
-        QVERIFY(press(Qt::Key_Down));
-        QTRY_COMPARE(offersSaid(), QStringList{QStringLiteral("1 network offered")});
-        QVERIFY(press(Qt::Key_Escape));
-        QTRY_VERIFY(!popup->isVisible());
-        QVERIFY(press(Qt::Key_Down)); // the whole list, opened by the user
-        QTRY_COMPARE(offersSaid().size(), 2);
-        QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
-        QVERIFY(press(Qt::Key_Escape));
+        QCOMPARE(BridgeWatch::entryFocused(), 0);
+        // Escape on an offer, and Return on another: each closing focuses the entry once.
+        const struct {
+            Qt::Key close;
+            int downs;
+            QString text;
+        } closings[] = {{Qt::Key_Escape, 2, prefix}, {Qt::Key_Return, 3, QStringLiteral("10.8.0")}};
+        int opened = 0;
+        for (const auto& closing : closings) {
+            QVERIFY(press(Qt::Key_Down));
+            QTRY_VERIFY(popup->isVisible());
+            ++opened;
+            QTRY_COMPARE(offersSaid().size(), opened);
+            QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
+            for (int down = 1; down < closing.downs; ++down) {
+                QVERIFY(press(Qt::Key_Down));
+            }
+            const int focusedBefore = BridgeWatch::entryFocused();
+            QVERIFY(press(closing.close));
+            QTRY_VERIFY(!popup->isVisible());
+            QTRY_COMPARE(BridgeWatch::entryFocused(), focusedBefore + 1);
+            QCOMPARE(entry->text(), closing.text);
+            QTest::qWait(100); // a second event would come from a queued step
+            QCOMPARE(BridgeWatch::entryFocused(), focusedBefore + 1);
+        }
+        QVERIFY(press(Qt::Key_Backspace)); // the next key reaches the entry
+        QTRY_COMPARE(entry->text(), QStringLiteral("10.8."));
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each
     // in an event a screen reader speaks (an announcement, or before Qt 6.8 a notification
-    // that shows).
+    // that shows). A silent host keeps the sweep going for a second after the device, so
+    // the device's line is out before the end (a line still waiting then is left out).
     void scansAreAnnounced() {
         static QStringList spoken;
         spoken.clear();
@@ -598,6 +735,7 @@ private slots:
         }
         fake::FakeLan lan;
         lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        lan.add(200, fake::silent());
         AppFixture finder(lan.port());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         finder.press();

@@ -271,9 +271,13 @@ private slots:
         QCOMPARE(entry->text(), QStringLiteral("10.8.0"));
         QVERIFY(entry->hasValidText());
 
+        // Typing opens nothing; in the list Down opens, typing narrows what it offers.
         entry->clear();
-        QTest::keyClicks(entry, QStringLiteral("19"));
-        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClicks(entry, QStringLiteral("1"));
+        QVERIFY(!popup->isVisible());
+        openList(entry);
+        QTest::keyClick(popup, Qt::Key_9);
+        QCOMPARE(entry->text(), QStringLiteral("19"));
         QCOMPARE(offered(entry), QStringList{QString::fromUtf8("192.168.1 \u2014 eth0")});
         closeList(entry);
 
@@ -367,30 +371,77 @@ private slots:
         QCOMPARE(display.count(kPopIsolate), 2);
     }
 
-    // Escape in the list gives back what was typed, whichever offer was highlighted.
-    void escapeGivesBackWhatWasTyped() {
+    // However the list closes (Escape, Return, Tab, a click on an offer), the entry holds
+    // what was typed or the offer chosen, the caret at its end. Escape gives back what was
+    // typed whichever offer was highlighted, also one that matched it already (the focus
+    // given back to the entry over the bus is accessibility_test's). Steps: "type:TEXT",
+    // "Down", "Escape", "Return", "Tab", "click:ROW".
+    void closingTheListLeavesTheEntrysText_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Escape on another offer")
+            << QStringList{"type:192.168.50", "Down", "Down", "Down", "Escape"} << "192.168.50";
+        QTest::newRow("Escape on the offer typed")
+            << QStringList{"type:10.8.0", "Down", "Down", "Down", "Escape"} << "10.8.0";
+        QTest::newRow("Escape at once") << QStringList{"Down", "Escape"} << "";
+        QTest::newRow("Return on an offer")
+            << QStringList{"Down", "Down", "Down", "Return"} << "10.8.0";
+        QTest::newRow("Tab on an offer") << QStringList{"Down", "Down", "Tab"} << "192.168.1";
+        QTest::newRow("click on an offer") << QStringList{"Down", "click:1"} << "10.8.0";
+    }
+    void closingTheListLeavesTheEntrysText() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, text);
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = emptiedEntryOfTwoNetworks(finder);
         QTRY_VERIFY(entry->hasFocus());
-        QTest::keyClicks(entry, QStringLiteral("192.168.50"));
-        openList(entry);
-        QSignalSpy spoken(entry, &SubnetEntry::announce);
         QAbstractItemView* popup = entry->prefixCompleter()->popup();
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Down);
-        QCOMPARE(entry->text(), QStringLiteral("10.8.0")); // the highlighted offer shows
-        QTest::keyClick(popup, Qt::Key_Escape);
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("type:"))) {
+                QTest::keyClicks(entry, step.mid(5));
+            } else if (step.startsWith(QLatin1String("click:"))) {
+                const QModelIndex row = popup->model()->index(step.mid(6).toInt(), 0);
+                QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                                  popup->visualRect(row).center());
+            } else {
+                const Qt::Key key = step == QLatin1String("Down")     ? Qt::Key_Down
+                                    : step == QLatin1String("Escape") ? Qt::Key_Escape
+                                    : step == QLatin1String("Return") ? Qt::Key_Return
+                                                                      : Qt::Key_Tab;
+                press(entry, key);
+            }
+        }
         QTRY_VERIFY(!popup->isVisible());
-        QTRY_COMPARE(entry->text(), QStringLiteral("192.168.50"));
+        QTRY_COMPARE(entry->text(), text);
         QCOMPARE(entry->cursorPosition(), entry->text().size());
-        QTRY_COMPARE(spoken.size(), 1);
-        QCOMPARE(spoken.at(0).at(0).toString(), QStringLiteral("192.168.50"));
     }
 
-    // Opening the list says how many networks it offers; a choice says the chosen prefix;
-    // closing it unchosen says nothing more. To assistive technology the list is the
-    // entry's child while it shows, named and described by its count.
+    // Down on the last offer stays there: nothing is highlighted past it, which a screen
+    // reader could only call "blank"; Up from the first stays too.
+    void theHighlightStaysAtEitherEnd() {
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = emptiedEntryOfTwoNetworks(finder);
+        openList(entry);
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        for (int down = 0; down < 4; ++down) {
+            QTest::keyClick(popup, Qt::Key_Down);
+        }
+        QCOMPARE(popup->currentIndex().row(), 1);
+        QCOMPARE(entry->text(), QStringLiteral("10.8.0"));
+        for (int up = 0; up < 4; ++up) {
+            QTest::keyClick(popup, Qt::Key_Up);
+        }
+        QCOMPARE(popup->currentIndex().row(), 0);
+        QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
+        closeList(entry);
+    }
+
+    // Opening the list says how many networks it offers; a choice or closing it unchosen
+    // says nothing more (the entry, focused again, is read with its text). To assistive
+    // technology the list is the entry's child while it shows, named and described by its
+    // count.
     void theListIsSpokenAndFoundUnderTheEntry() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
@@ -416,47 +467,43 @@ private slots:
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
         QTRY_VERIFY(!popup->isVisible());
-        QTRY_COMPARE(spoken.size(), 2);
-        QCOMPARE(spoken.at(1).at(0).toString(), QStringLiteral("192.168.1"));
         QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
         QCOMPARE(accessible->childCount(), closedChildren);
         openList(entry);
         closeList(entry);
         QTest::qWait(50);
-        QCOMPARE(spoken.size(), 3); // the second opening only
+        QCOMPARE(spoken.size(), 2); // the second opening
         QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
     }
 
-    // The count of offers is said when the user asks for the list, with Down or Alt+Down,
-    // or first moves into a list that typing opened; never while typing, though typing
-    // opens the list at the first matching digit. The list's description follows the count
-    // as typing narrows it. Steps: "type:TEXT" types key by key, "Down", "Alt+Down", "Up",
-    // "Escape" press that key.
+    // The list opens only when the user asks for it, with Down or Alt+Down, never by
+    // typing, and says its count each time it opens: all of the offers. Typing on while it
+    // shows narrows it, and its description follows the count; typing what nothing begins
+    // with closes it. Steps:
+    // "type:TEXT" types key by key, "Down", "Alt+Down", "Up", "Escape" press that key.
     void countIsSaidOnlyWhenTheUserOpensTheList_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<bool>("shown"); // the list at the end
         const QString two = QStringLiteral("2 networks offered");
-        const QString one = QStringLiteral("1 network offered");
-        QTest::newRow("typing a whole prefix")
-            << QStringList{"type:192.168.1"} << QStringList{} << true;
-        QTest::newRow("typing opens at the first digit")
-            << QStringList{"type:1"} << QStringList{} << true;
+        QTest::newRow("typing a whole prefix opens nothing")
+            << QStringList{"type:192.168.1"} << QStringList{} << false;
+        QTest::newRow("typing a digit opens nothing")
+            << QStringList{"type:1"} << QStringList{} << false;
         QTest::newRow("Down opens") << QStringList{"Down"} << QStringList{two} << true;
         QTest::newRow("Alt+Down opens") << QStringList{"Alt+Down"} << QStringList{two} << true;
-        QTest::newRow("Down into a list typing opened")
-            << QStringList{"type:1", "Down"} << QStringList{two} << true;
-        QTest::newRow("Alt+Down into a list typing opened")
-            << QStringList{"type:19", "Alt+Down"} << QStringList{one} << true;
+        QTest::newRow("Down after typing offers all")
+            << QStringList{"type:19", "Down"} << QStringList{two} << true;
         QTest::newRow("said once per opening")
             << QStringList{"Down", "Down", "Down"} << QStringList{two} << true;
         QTest::newRow("typing on in an opened list")
-            << QStringList{"type:1", "Down", "Up", "type:9"} << QStringList{two} << true;
+            << QStringList{"Down", "type:19"} << QStringList{two} << true;
+        QTest::newRow("typing what nothing begins with closes it")
+            << QStringList{"Down", "type:7"} << QStringList{two} << false;
         QTest::newRow("each opening again")
-            << QStringList{"type:1", "Escape", "Down", "Escape", "Alt+Down"}
-            << QStringList{two, two} << true;
+            << QStringList{"Down", "Escape", "Alt+Down"} << QStringList{two, two} << true;
         QTest::newRow("typing after Escape")
-            << QStringList{"Down", "Escape", "type:1"} << QStringList{two} << true;
+            << QStringList{"Down", "Escape", "type:1"} << QStringList{two} << false;
     }
     void countIsSaidOnlyWhenTheUserOpensTheList() {
         QFETCH(QStringList, steps);

@@ -28,9 +28,9 @@ class ResultsFeedTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(loadProgramTranslations(*QCoreApplication::instance())); }
 
-    // The start, every distinct device (the first by name, later ones gathered into a
-    // count), and the end with the number found; a device an earlier press's sweep lists
-    // again is told once.
+    // The start, the devices (the first by name, later ones gathered into a count, those
+    // still gathered when the scan ends counted in the end alone), and the end with the
+    // number found; a device an earlier press's sweep lists again is told once.
     void tellsAScanWithItsCount_data() {
         QTest::addColumn<QList<int>>("devices");
         QTest::addColumn<QString>("end");
@@ -72,7 +72,7 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("unexpected announcement: ") + line));
             }
         }
-        QCOMPARE(told, QSet<int>(devices.begin(), devices.end()).size());
+        QCOMPARE(told, devices.isEmpty() ? 0 : 1);
     }
 
     // The end counts the devices of the prefix just scanned: rows an earlier press's sweep
@@ -145,20 +145,81 @@ private slots:
         QVERIFY(speech.said.filter(QStringLiteral("probed")).isEmpty()); // nothing spoken
     }
 
-    // With sweeps side by side, only the last one to end tells the end; a new press drops
-    // what was still waiting to be said.
-    void onlyTheLastRunningSweepTellsTheEnd() {
+    // The newest scan's end is told as its own "Scan complete." row arrives: before, between
+    // or after the completions of earlier presses' sweeps, which are never told, and whose
+    // rows say by their accessible name that they are the earlier scan's while their text
+    // stays "Scan complete.". A new press drops what was still waiting to be said.
+    void theNewestScansEndIsToldWithItsOwnRow_data() {
+        QTest::addColumn<QList<std::uint64_t>>("arrivals"); // sweeps, in order of completion
+        QTest::newRow("newest first") << QList<std::uint64_t>{3, 1, 2};
+        QTest::newRow("newest between") << QList<std::uint64_t>{1, 3, 2};
+        QTest::newRow("newest last") << QList<std::uint64_t>{2, 1, 3};
+    }
+    void theNewestScansEndIsToldWithItsOwnRow() {
+        QFETCH(QList<std::uint64_t>, arrivals);
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.startScan(QStringLiteral("127.0.0"), {}, 1);
+        feed.startScan(QStringLiteral("127.0.2"), {}, 2);
+        feed.startScan(QStringLiteral("127.0.1"), {}, 3);
+        QCOMPARE(speech.drops, 3);
+        feed.present({"127.0.1.9", "Norvale Basic", {}, 3});
+        bool newestCame = false;
+        for (const std::uint64_t sweep : arrivals) {
+            feed.present({{}, {}, kScanComplete, sweep});
+            newestCame = newestCame || sweep == 3;
+            QCOMPARE(speech.said.filter(QStringLiteral("Scan complete")),
+                     newestCame ? QStringList{QStringLiteral("Scan complete. 1 device found.")}
+                                : QStringList{});
+        }
+        QStringList names;
+        for (int row = 0; row < feed.model()->rowCount(); ++row) {
+            const QModelIndex index = feed.model()->index(row, 0);
+            if (index.data().toString() == QLatin1String("Scan complete.")) {
+                names << index.data(Qt::AccessibleTextRole).toString();
+            }
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Earlier scan of 127.0.0.0/24 complete."),
+                                     QStringLiteral("Earlier scan of 127.0.2.0/24 complete."),
+                                     QStringLiteral("Scan complete.")}));
+    }
+
+    // Records of no named sweep cannot say whose end they are: the first completion after a
+    // press is told, once.
+    void withoutSweepNamesTheFirstEndIsTold() {
         QWidget window;
         SpeechRecorder speech;
         ResultsFeed feed(speech, &window, nullptr);
         feed.startScan(QStringLiteral("127.0.0"));
         feed.startScan(QStringLiteral("127.0.1"));
-        QCOMPARE(speech.drops, 2);
         feed.present(kCompletion);
-        QCOMPARE(speech.said.filter(QStringLiteral("Scan complete")).size(), 0);
         feed.present(kCompletion);
         QCOMPARE(speech.said.filter(QStringLiteral("Scan complete")).size(), 1);
         QCOMPARE(rowTexts(feed.model()).count(QStringLiteral("Scan complete.")), 2);
+    }
+
+    // A press whose sweep could not start lists its reason once, however often it is
+    // pressed, and says it each time; another reason is a row of its own.
+    void aReasonIsOneRowNotOnePerPress() {
+        QWidget window;
+        SpeechRecorder speech;
+        ResultsFeed feed(speech, &window, nullptr);
+        feed.present(device(4));
+        const ScanResult why{{},
+                             {},
+                             "Resource temporarily unavailable: the scan of 127.0.0.0/24 "
+                             "could not start."};
+        for (int press = 0; press < 200; ++press) {
+            feed.present(why);
+        }
+        feed.present({{}, {}, "Another reason."});
+        feed.present(why);
+        QCOMPARE(rowTexts(feed.model()),
+                 (QStringList{QStringLiteral("[+] 127.0.0.4 - Norvale Basic"),
+                              QString::fromStdString(why.Msg), QStringLiteral("Another reason.")}));
+        QCOMPARE(speech.said.count(QString::fromStdString(why.Msg)), 201);
     }
 
     // A press that starts nothing keeps the rows; screen readers hear the validator's words.

@@ -145,6 +145,7 @@ private slots:
         QTest::newRow("start of a last number") << "2" << 2;
         QTest::newRow("a longer last number") << "20" << 4;
         QTest::newRow("no such last number") << "45" << 1;
+        QTest::newRow("a miss after a match") << "201" << 4;
         QTest::newRow("not the middle") << "0" << 1;
     }
     void typingAnAddressFindsItsRow() {
@@ -164,13 +165,17 @@ private slots:
         QCOMPARE(list->currentIndex().row(), 1);
         QTest::keyClicks(list, typed);
         QCOMPARE(list->currentIndex().row(), row);
-        // A miss is said once typing pauses, and only a miss: the misses on the way to
-        // a whole address are not.
+        // A miss is said and shown by the current row once typing pauses, and only a
+        // miss: the misses on the way to a whole address are not.
         QTest::qWait(2 * QApplication::keyboardInputInterval());
-        if (row == 1) {
-            const QString miss = typed.contains(u'.') ? QStringLiteral("No device at ") + typed
-                                                      : QStringLiteral("No device at …") + typed;
+        const bool missed = QStringList{"127.0.0.9", "45", "0", "201"}.contains(typed);
+        if (missed) {
+            const QString miss = typed.contains(u'.')
+                                     ? QStringLiteral("No device at ") + typed
+                                     : QStringLiteral("No device ending in ") + typed;
             QCOMPARE(said, QStringList{miss});
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), miss);
         } else {
             QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
         }
@@ -188,9 +193,9 @@ private slots:
         QCOMPARE(finder.results()->focusPolicy(), Qt::StrongFocus);
     }
 
-    // A running sweep's progress is a progress bar that stays in sight: under the
-    // "Scanning..." row's text while that row is in view, pinned to the list's top edge once
-    // 254 devices have scrolled it out, rising as addresses are probed, gone with the end.
+    // A running sweep's progress is a progress bar that stays in sight: in the strip above
+    // the rows, over no row's text whether the "Scanning..." row is in view or 254 devices
+    // have scrolled it out half-way, rising as addresses are probed, gone with the end.
     void progressStaysInSight() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
@@ -207,8 +212,13 @@ private slots:
                          bar()->size());
         };
         QTRY_VERIFY(bar()->isVisible());
-        // Under the row's text, never over it.
-        QVERIFY(inViewport().top() >= list->textRect(finder.row(0)).bottom());
+        // Above the rows, never over a row's text: outside the rows' viewport, inside the list.
+        const auto clearOfRows = [&] {
+            return inViewport().bottom() < 0 &&
+                   list->rect().contains(
+                       QRect(list->mapFrom(bar()->parentWidget(), bar()->pos()), bar()->size()));
+        };
+        QVERIFY(clearOfRows());
         probed = 100;
         QTRY_COMPARE(bar()->value(), 100);
 
@@ -216,16 +226,18 @@ private slots:
             finder.present(ScanResult{"127.0.0." + std::to_string(host), "Norvale Basic", ""});
         }
         QTRY_VERIFY(!inView(finder, 0));
-        QTRY_COMPARE(inViewport().top(), 0);
+        // Half a row scrolled: the top row is cut, and the bar still stands above it.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() -
+                                            list->visualRect(finder.row(0)).height() / 2);
         QVERIFY(bar()->isVisible());
-        QVERIFY(list->viewport()->rect().contains(inViewport()));
+        QVERIFY(clearOfRows());
         probed = 200;
         QTRY_COMPARE(bar()->value(), 200);
-        // Drawn in a light and a dark theme's palette as the application raises them, its
-        // fill (the leading end) stands 3:1 from the list and from the unfilled track's
-        // inside, and the track's edge (the trailing end) 3:1 from the list.
+        // Drawn in a light and a dark theme's own palette, its fill (the leading end) stands
+        // 3:1 from the list and from the unfilled track's inside, and the track's edge (the
+        // trailing end) 3:1 from the list.
         for (const QPalette& theme : {fusionLight(), adwaitaDark()}) {
-            finder.window.setPalette(withEnoughContrast(theme));
+            finder.window.setPalette(theme);
             const QImage drawn = bar()->grab().toImage();
             const QColor background = list->viewport()->palette().color(QPalette::Window);
             const int middle = drawn.height() / 2;

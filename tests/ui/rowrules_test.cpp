@@ -51,7 +51,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
         QTest::newRow("last number") << "45"
-                                     << "No device at …45";
+                                     << "No device ending in 45";
         QTest::newRow("from the start") << "127.0.0.9"
                                         << "No device at 127.0.0.9";
     }

@@ -1,9 +1,12 @@
 // The window for screenshots: the program's own start-up in a private network where 127
 // devices answer, in the palette named by the first argument ("light", the theme's own;
 // "dark", Fusion's dark palette; "adwaita-dark"; "high-contrast"), set on the application
-// as a user's palette would be. Scan is pressed at once; two seconds later a real click
-// in the entry and a Tab key (xdotool) move the keyboard focus to the Scan button, so its
-// focus ring shows. Quits after twenty seconds. Run it under gui-shot.
+// as a user's palette would be. With a second argument, a number of milliseconds, every
+// device answers only after that long (under a second: probes wait no longer), so the
+// scan is caught running; Qt's own options
+// (-reverse) may follow. Scan is pressed at once; two seconds later a real click in the
+// entry and a Tab key (xdotool) move the keyboard focus to the Scan button, so its focus
+// ring shows. Quits after twenty seconds. Run it under gui-shot.
 #include "tests/support/fakelan.h"
 #include "tests/ui/runcommand.h"
 #include "tests/ui/themepalettes.h"
@@ -18,6 +21,7 @@
 #include <memory>
 #include <sched.h>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -41,16 +45,25 @@ bool setNamedPalette(std::string_view name) {
 
 int main(int argc, char** argv) {
     const std::string_view palette = argc > 1 ? argv[1] : "light";
+    const int holdMs = argc > 2 ? std::atoi(argv[2]) : 0;
     if (::unshare(CLONE_NEWNET) != 0 ||
         std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
         return kNoNamespace;
     }
     static auto lan = std::make_unique<fake::FakeLan>(80);
     for (int host = 1; host <= 254; host += 2) {
-        lan->add(host, fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n"));
+        fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n");
+        device.hold = std::chrono::milliseconds(holdMs);
+        lan->add(host, device);
     }
-    int qtArgc = 1;
-    runApplication(qtArgc, argv, [palette](MainWindow& window) {
+    // The program's name and Qt's own options, after the palette and the hold.
+    std::vector<char*> qtArgv{argv[0]};
+    for (int arg = 3; arg < argc; ++arg) {
+        qtArgv.push_back(argv[arg]);
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+    runApplication(qtArgc, qtArgv.data(), [palette](MainWindow& window) {
         if (!setNamedPalette(palette)) {
             std::exit(kUnknownPalette);
         }

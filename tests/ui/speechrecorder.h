@@ -8,6 +8,8 @@
 struct SpeechRecorder : Speech {
     void announce(const QString& text) override { said.append(text); }
     void dropPending() override { ++drops; }
+    void announcePassing(const QString& text) override { said.append(text); }
+    void dropPassing() override {}
 
     QStringList said;
     int drops = 0;

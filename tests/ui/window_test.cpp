@@ -3,18 +3,22 @@
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
 #include "tests/ui/urlrecorder.h"
+#include "ui/common/owncolours.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 #include "ui/window/mainwindow.h"
 #include "ui/window/subnetentry.h"
 #include "ui/window/subnetvalidator.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QCompleter>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +34,23 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+
+// The narrowest size a widget was given, from its resize events.
+class NarrowestSeen : public QObject {
+public:
+    explicit NarrowestSeen(QWidget* widget) : width(widget->width()) {
+        widget->installEventFilter(this);
+    }
+    int width;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            width = std::min(width, static_cast<QResizeEvent*>(event)->size().width());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -103,7 +124,7 @@ private slots:
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         SubnetEntry* entry = finder.window.subnetEntry();
-        const QColor error(0xc5, 0x22, 0x1f);
+        const QColor error = OwnColours::invalidMark(entry->palette());
         entry->setFocus();
         QTRY_VERIFY(entry->hasFocus());
         entry->setText(QStringLiteral("192.168"));
@@ -290,6 +311,57 @@ private slots:
                                   kSweepEndsMs);
     }
 
+    // Typing a prefix the entry offers, then Scan Subnet: one click, or Tab and Space,
+    // starts a sweep, whether the list of offers was left shut or opened with Down. Typing
+    // never opens the list, and an opened list stands clear of the button: the click that
+    // closes it is the button's too. Clicks go through the window, as the pointer's do.
+    void scanIsNeverTakenByTheOffers_data() {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("typed, click") << false << true;
+        QTest::newRow("typed, Tab and Space") << false << false;
+        QTest::newRow("list opened, click") << true << true;
+        QTest::newRow("list opened, Tab and Space") << true << false;
+    }
+    void scanIsNeverTakenByTheOffers() {
+        QFETCH(bool, opened);
+        QFETCH(bool, mouse);
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        QPushButton* button = finder.window.scanButton();
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.0"), {QStringLiteral("lo")}}};
+        });
+        entry->clear();
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QTest::keyClicks(entry, QStringLiteral("127.0.0"));
+        QVERIFY(!popup->isVisible());
+        const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (opened) {
+            QTest::keyClick(entry, Qt::Key_Down);
+            QTRY_VERIFY(popup->isVisible());
+            QVERIFY(!popup->geometry().intersects(buttonOnScreen));
+        }
+        if (mouse) {
+            QWindow* window = finder.window.windowHandle();
+            const QPoint at = window->mapFromGlobal(buttonOnScreen.center());
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTRY_VERIFY(!popup->isVisible());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(opened ? static_cast<QWidget*>(popup) : entry, Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+        QTRY_COMPARE(finder.sweepsStarted(), 1);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
+        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
+    }
+
     void tabMovesFromEntryToButtonToTheFirstLink() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
@@ -303,6 +375,39 @@ private slots:
         QCOMPARE(finder.results()->currentIndex().row(), 1);
         QTest::keyClick(finder.results(), Qt::Key_Space);
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.4")});
+    }
+
+    // Made narrower than its content by the window system itself (as an X server without a
+    // window manager does, ignoring the window's size hints), the window grows back: the
+    // prompt, the entry and the button stay whole, in either layout direction.
+    void aNarrowWindowKeepsItsContentWhole_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void aNarrowWindowKeepsItsContentWhole() {
+        QFETCH(bool, rightToLeft);
+        AppFixture finder(fake::freePort());
+        finder.window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        NarrowestSeen narrowest(&finder.window);
+        finder.window.windowHandle()->resize(40, 40); // past QWidget's own clamp
+        QTRY_COMPARE(narrowest.width, 40);            // the window system's size arrived
+        QTRY_VERIFY(finder.window.width() >= finder.window.minimumSizeHint().width());
+        QTRY_VERIFY(finder.window.height() >= finder.window.minimumSizeHint().height());
+        auto* label = finder.window.findChild<QLabel*>(QStringLiteral("subnetLabel"));
+        QVERIFY(label != nullptr);
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->contentsRect().width() >= textWidth,
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(label->contentsRect().width()).arg(textWidth)));
+        for (QWidget* whole :
+             {static_cast<QWidget*>(label), static_cast<QWidget*>(finder.window.subnetEntry()),
+              static_cast<QWidget*>(finder.window.scanButton())}) {
+            QVERIFY(whole->width() >= whole->minimumSizeHint().width());
+            const QRect inWindow(whole->mapTo(&finder.window, QPoint(0, 0)), whole->size());
+            QVERIFY2(finder.window.rect().contains(inWindow), qPrintable(whole->objectName()));
+        }
     }
 
     void layoutAndNames() {

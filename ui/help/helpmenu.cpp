@@ -9,6 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,6 +76,42 @@ void returnFocusWhenMenusClose(QMainWindow* window, QMenuBar* bar, QMenu* menu) 
     });
 }
 
+// How long a panel chosen from the menu waits for the window to be active again.
+constexpr int kActivationWaitMs = 300;
+
+// Shows a panel once the menu it was chosen from has gone and the window is active again.
+// Shown while the menu's own window still had the keyboard, the window's activation came
+// after the panel, and a screen reader then read the window ("Norvale Finder frame") after
+// the panel's text and left its focus on the window. A window that has the keyboard
+// already, or is not the active one at all, shows it at once; where no activation comes,
+// it shows after a short while.
+void showWhenActive(QMainWindow* window, const std::function<void()>& show) {
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr || QGuiApplication::focusWindow() == handle ||
+        !window->isActiveWindow()) {
+        show();
+        return;
+    }
+    auto shown = std::make_shared<bool>(false);
+    const auto once = [shown, show] {
+        if (!std::exchange(*shown, true)) {
+            show();
+        }
+    };
+    auto* waiting = new QObject(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, waiting,
+                     [handle, once, waiting](QWindow* now) {
+                         if (now == handle) {
+                             once();
+                             waiting->deleteLater();
+                         }
+                     });
+    QTimer::singleShot(kActivationWaitMs, waiting, [once, waiting] {
+        once();
+        waiting->deleteLater();
+    });
+}
+
 } // namespace
 
 QMenuBar* buildHelpMenuBar(QMainWindow* window) {
@@ -86,16 +127,21 @@ QMenuBar* buildHelpMenuBar(QMainWindow* window) {
     instructions->setObjectName(QStringLiteral("instructionsAction"));
     instructions->setMenuRole(QAction::NoRole);
     QObject::connect(instructions, &QAction::triggered, window, [window] {
-        InfoPanel::show(window->centralWidget(),
-                        QCoreApplication::translate("HelpMenu", "How to use"), instructionsText());
+        showWhenActive(window, [window] {
+            InfoPanel::show(window->centralWidget(),
+                            QCoreApplication::translate("HelpMenu", "How to use"),
+                            instructionsText());
+        });
     });
 
     QAction* about = helpMenu->addAction(QCoreApplication::translate("HelpMenu", "About"));
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, window, [window] {
-        InfoPanel::show(window->centralWidget(), QCoreApplication::translate("HelpMenu", "About"),
-                        aboutText());
+        showWhenActive(window, [window] {
+            InfoPanel::show(window->centralWidget(),
+                            QCoreApplication::translate("HelpMenu", "About"), aboutText());
+        });
     });
     returnFocusWhenMenusClose(window, bar, helpMenu);
     return bar;

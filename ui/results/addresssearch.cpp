@@ -32,7 +32,8 @@ QString noDeviceText(const QString& typed) {
     if (typed.contains(QLatin1Char('.'))) {
         return QApplication::translate("AddressSearch", "No device at %1").arg(typed);
     }
-    return QApplication::translate("AddressSearch", "No device at …%1").arg(typed);
+    // Plain words: a screen reader reads an ellipsis out as one.
+    return QApplication::translate("AddressSearch", "No device ending in %1").arg(typed);
 }
 
 AddressSearch::AddressSearch(QObject* parent) : QObject(parent) {

@@ -14,7 +14,8 @@ class QAbstractItemModel;
 // from the start of the address ("127.0.0.4"). Anything else matches nothing.
 bool addressMatches(const QString& address, const QString& typed);
 
-// What assistive technology is told when typed finds no device: "No device at …45".
+// What the user is told when typed finds no device: "No device ending in 45", "No device at
+// 127.0.0.9".
 QString noDeviceText(const QString& typed);
 
 // Gathers the keys typed within the platform's keyboard input interval into one search,
@@ -33,7 +34,7 @@ public:
     QModelIndex type(const QAbstractItemModel& model, const QString& text);
 
 signals:
-    // The search found nothing: text says so ("No device at …45").
+    // The search found nothing: text says so ("No device ending in 45").
     void missed(const QString& text);
 
 private:

@@ -37,10 +37,22 @@ Announcer::Announcer(QWidget* host, QObject* parent) : QObject(parent), host(hos
 }
 
 void Announcer::announce(const QString& text) {
+    enqueue(text, false);
+}
+
+void Announcer::announcePassing(const QString& text) {
+    enqueue(text, true);
+}
+
+void Announcer::dropPassing() {
+    queue.removeIf([](const Waiting& waiting) { return waiting.passing; });
+}
+
+void Announcer::enqueue(const QString& text, bool passing) {
     if (!QAccessible::isActive()) {
         return;
     }
-    queue.append(text);
+    queue.append({text, passing});
     while (queue.size() > kMostWaiting) {
         queue.removeFirst();
     }
@@ -59,7 +71,7 @@ void Announcer::sendNext() {
         pace.stop();
         return;
     }
-    const QString text = queue.takeFirst();
+    const QString text = queue.takeFirst().text;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(host, text);
     QAccessible::updateAccessibility(&event);

@@ -3,8 +3,9 @@
 
 #include "ui/results/speech.h"
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <QTimer>
 #include <array>
 
@@ -24,6 +25,8 @@ public:
 
     void announce(const QString& text) override;
     void dropPending() override;
+    void announcePassing(const QString& text) override;
+    void dropPassing() override;
 
     static constexpr int kSpacingMs = 300;
     // At most this many texts wait; a newer one pushes out the oldest, so that speech
@@ -31,11 +34,17 @@ public:
     static constexpr qsizetype kMostWaiting = 4;
 
 private:
+    void enqueue(const QString& text, bool passing);
     void sendNext();
+
+    struct Waiting {
+        QString text;
+        bool passing; // dropped by dropPassing
+    };
 
     QWidget* host;
     std::array<QWidget*, 4> notifications{};
     std::size_t nextNotification = 0;
-    QStringList queue;
+    QList<Waiting> queue;
     QTimer pace;
 };

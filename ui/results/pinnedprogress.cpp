@@ -2,28 +2,23 @@
 #include "pinnedprogress.h"
 
 #include "main/scanresult.h"
-#include "ui/common/contrast.h"
+#include "ui/common/owncolours.h"
 #include "ui/results/resultsmodel.h"
 #include "ui/results/resultsview.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QStyle>
 
 namespace {
 
-constexpr int kSideMargin = 6;
-
-// A progress bar drawn in the palette's colours: a track outlined in the mid shade raised to
-// stand out from the list, holding the list's own background, and the part done filled in
-// Highlight from the leading edge. The fill meets only the list's background, above, below
-// and where it ends, so the part done stands 3:1 from all it touches, in dark palettes too,
-// where no track colour could stand 3:1 from both the list and the fill. Assistive
-// technology sees a progress bar with its value. (The style's own drawing may hand large
-// spans to a pool of painting threads, which the window cannot start when the open-file
-// limit leaves nothing free.)
+// A progress bar drawn in the window's own colours for it (OwnColours): a track outlined in
+// the mid shade, holding the list's own background, and the part done filled in the
+// selection colour from the leading edge. The fill meets only the list's background, above,
+// below and where it ends, so the part done stands 3:1 from all it touches, in dark palettes
+// too, where no track colour could stand 3:1 from both the list and the fill. Assistive
+// technology sees a progress bar with its value.
 class FlatProgressBar : public QProgressBar {
 public:
     using QProgressBar::QProgressBar;
@@ -31,13 +26,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), progressTrackColour(palette()));
+        painter.fillRect(rect(), OwnColours::progressTrack(palette()));
         painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Window));
         const int span = maximum() - minimum();
         const int done = span > 0 ? width() * (value() - minimum()) / span : 0;
         painter.fillRect(QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter,
                                              QSize(done, height()), rect()),
-                         palette().color(QPalette::Highlight));
+                         OwnColours::progressFill(palette()));
     }
 };
 
@@ -46,7 +41,6 @@ protected:
 PinnedProgress::PinnedProgress(ResultsView* list) : QObject(list), list(list) {
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
-    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PinnedProgress::place);
     watchModel();
 }
 
@@ -113,19 +107,15 @@ void PinnedProgress::update() {
     place();
 }
 
-// Under the "Scanning..." row's text while that row is in view, in the gap before the next
-// row; at the top edge of the list once it has scrolled out.
+// In the strip above the rows, clear of the list's sides.
 void PinnedProgress::place() {
     if (!shown) {
         return;
     }
-    const QWidget* viewport = list->viewport();
-    const QRect row = list->visualRect(progressRow);
-    const int top = row.isValid() && row.bottom() - 1 >= 0 ? row.bottom() - 1 : 0;
-    QRect where(kSideMargin, top, viewport->width() - 2 * kSideMargin, kBarHeight);
-    where = where.intersected(viewport->rect());
-    const QWidget* host = shown->parentWidget();
-    where.moveTopLeft(viewport->mapTo(host, where.topLeft()));
+    const QRect strip = list->progressStrip();
+    const int top = strip.top() + (strip.height() - kBarHeight) / 2;
+    QRect where(strip.left() + kSideMargin, top, strip.width() - 2 * kSideMargin, kBarHeight);
+    where.moveTopLeft(list->mapTo(shown->parentWidget(), where.topLeft()));
     shown->setGeometry(where);
     shown->setVisible(list->isVisible() && !where.isEmpty());
     shown->raise();

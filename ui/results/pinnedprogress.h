@@ -1,5 +1,5 @@
-// A running sweep's progress as a real progress bar that stays in sight: under the row that
-// says "Scanning...", or pinned to the top edge of the list once that row has scrolled out.
+// A running sweep's progress as a real progress bar that stays in sight: in the strip the list
+// keeps above its rows, whatever its scroll, over no row's text.
 #pragma once
 
 #include <QObject>
@@ -35,6 +35,8 @@ private:
                     const QList<int>& roles);
     void update();
     void place();
+
+    static constexpr int kSideMargin = 6;
 
     ResultsView* list;
     QPersistentModelIndex progressRow;

@@ -1,6 +1,7 @@
 // Row painting for the results list; the text rectangle here is the one the list hit-tests.
 #include "resultrowdelegate.h"
 
+#include "ui/common/owncolours.h"
 #include "ui/results/resultsmodel.h"
 
 #include <QAbstractItemView>
@@ -15,13 +16,15 @@ constexpr int kVerticalPadding = 3;
 constexpr int kFocusGap = 2;
 
 // The colour of a row's text: links in the link colour, other lines in the text colour,
-// and a row of an earlier scan in the palette's secondary text colour, link or not.
+// and a row of an earlier scan in the palette's secondary text colour, link or not; the
+// link and secondary colours moved, where the theme's fall short, to be read on the list.
 QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (index.data(ResultsModel::EarlierScanRole).toBool()) {
-        return option.palette.color(QPalette::PlaceholderText);
+        return OwnColours::earlierRow(option.palette);
     }
     const bool device = index.data(ResultsModel::DeviceRole).toBool();
-    return option.palette.color(device ? QPalette::Link : QPalette::WindowText);
+    return device ? OwnColours::deviceLink(option.palette)
+                  : option.palette.color(QPalette::WindowText);
 }
 
 } // namespace
@@ -69,9 +72,8 @@ void ResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               : text;
     painter->drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
-        // The ring takes the colour of the window's own text, which any usable palette,
-        // light or dark, sets well apart from the background.
-        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine));
+        // The ring takes the colour of the window's own text, apart from the background.
+        painter->setPen(QPen(OwnColours::rowFocusRing(option.palette), 1, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(where.adjusted(-kFocusGap, -1, kFocusGap, 0));
     }

@@ -25,6 +25,7 @@ void ResultsFeed::startScan(const QString& subnet, ProbedCount probed, std::uint
     devicesListed.clear();
     subnetScanned = subnet;
     sweepScanning = sweep;
+    completionTold = false;
     rows->append(ScanResult{{}, {}, tr("Scanning...").toStdString()});
     probedSoFar = std::move(probed);
     progressTimer.stop();
@@ -42,13 +43,17 @@ void ResultsFeed::showProgress() {
 }
 
 void ResultsFeed::present(const ScanResult& record) {
+    // A line no sweep sent is listed once however often it comes again; it is said again
+    // each time.
+    if (record.Sweep == kNoSweep && kindOf(record) == RecordKind::Message &&
+        rows->hasMessageRow(record.Msg)) {
+        announcements->messageShown(QString::fromStdString(record.Msg));
+        return;
+    }
     rows->append(record);
     if (fromEarlierSweep(record, sweepScanning)) {
-        // Shown, marked as an earlier scan's, but neither told nor counted. Its sweep has
-        // still ended when its completion comes, which the newest one's end waits for.
-        if (kindOf(record) == RecordKind::Completion) {
-            announcements->scanCompleted(static_cast<int>(devicesListed.size()));
-        }
+        // Shown, marked as an earlier scan's, but neither told nor counted: its completion
+        // too, which the newest scan's own end does not wait for.
         return;
     }
     switch (kindOf(record)) {
@@ -69,9 +74,13 @@ void ResultsFeed::present(const ScanResult& record) {
             probedSoFar = {};
             rows->setProgress(0, -1);
         }
-        // With sweeps side by side, every device of the prefix listed since the last
-        // press, each once.
-        announcements->scanCompleted(static_cast<int>(devicesListed.size()));
+        // Told as the newest scan's own completion row arrives, whatever older sweeps still
+        // do: every device of the prefix listed since the press, each once. Records of no
+        // named sweep cannot say whose end they are: the first after a press is told.
+        if (!completionTold) {
+            completionTold = sweepScanning == kNoSweep;
+            announcements->scanCompleted(static_cast<int>(devicesListed.size()));
+        }
         break;
     case RecordKind::Message:
         announcements->messageShown(QString::fromStdString(record.Msg));

@@ -52,6 +52,7 @@ private:
     ScanAnnouncements* announcements;
     QString subnetScanned;                  // the newest press's prefix
     std::uint64_t sweepScanning = kNoSweep; // the newest press's sweep
+    bool completionTold = false;            // of a newest press whose sweep has no name
     ProbedCount probedSoFar;
     QTimer progressTimer;
     // Devices of the newest press's prefix listed since it: with sweeps side by side one

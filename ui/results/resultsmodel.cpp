@@ -42,6 +42,12 @@ void ResultsModel::append(ScanResult record) {
     endInsertRows();
 }
 
+bool ResultsModel::hasMessageRow(const std::string& message) const {
+    return std::any_of(rows.begin(), rows.end(), [&message](const ScanResult& row) {
+        return row.Sweep == kNoSweep && kindOf(row) == RecordKind::Message && row.Msg == message;
+    });
+}
+
 void ResultsModel::clear() {
     if (rows.empty()) {
         return;
@@ -72,6 +78,14 @@ QString ResultsModel::earlierScanText(const ScanResult& record) const {
     return tr("from the earlier scan of %1.0/24").arg(prefix->second);
 }
 
+QString ResultsModel::earlierCompletionText(const ScanResult& record) const {
+    const auto prefix = sweptPrefixes.find(record.Sweep);
+    if (prefix == sweptPrefixes.end()) {
+        return tr("Earlier scan complete.");
+    }
+    return tr("Earlier scan of %1.0/24 complete.").arg(prefix->second);
+}
+
 void ResultsModel::setProgress(int row, int addressesProbed) {
     const int before = std::exchange(progressRow, addressesProbed < 0 ? -1 : row);
     probed = std::clamp(addressesProbed, 0, kHostsPerSweep);
@@ -93,7 +107,12 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     const ScanResult& record = rows[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+        return rowText(record);
     case Qt::AccessibleTextRole:
+        // Read by ear, an earlier scan's "Scan complete." must not sound like the newest's.
+        if (kindOf(record) == RecordKind::Completion && fromEarlierSweep(record, newestSweep)) {
+            return earlierCompletionText(record);
+        }
         return rowText(record);
     case DeviceRole:
         return kindOf(record) == RecordKind::Device;

@@ -1,6 +1,7 @@
 // The rows of the results list as a flat model of records: a device found, or a message.
 // The records are kept as they came; data() makes each role's text from them. A row an
-// earlier press's sweep still sent says so in its tooltip and accessible description.
+// earlier press's sweep still sent says so in its tooltip and accessible description, and an
+// earlier sweep's completion row in its accessible name too.
 #pragma once
 
 #include "main/scanresult.h"
@@ -31,6 +32,8 @@ public:
     explicit ResultsModel(QObject* parent = nullptr);
 
     void append(ScanResult record);
+    // Whether a message row with this text and of no sweep is listed.
+    bool hasMessageRow(const std::string& message) const;
     void clear();
     // A press that started sweep on prefix: every row goes, and rows of other sweeps that
     // still come are marked as the earlier scans they are.
@@ -46,6 +49,9 @@ public:
 private:
     // Names the scan a row of an earlier sweep came from.
     QString earlierScanText(const ScanResult& record) const;
+    // The accessible name of an earlier sweep's completion row, whose text stays
+    // "Scan complete.": "Earlier scan of 192.168.1.0/24 complete.".
+    QString earlierCompletionText(const ScanResult& record) const;
 
     std::vector<ScanResult> rows;
     int progressRow = -1;

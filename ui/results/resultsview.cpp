@@ -30,7 +30,7 @@ bool isDevice(const QModelIndex& index) {
 
 ResultsView::ResultsView(QWidget* parent)
     : QListView(parent), delegate(new ResultRowDelegate(this)), search(new AddressSearch(this)) {
-    connect(search, &AddressSearch::missed, this, &ResultsView::announce);
+    connect(search, &AddressSearch::missed, this, &ResultsView::showMiss);
     setObjectName(QStringLiteral("resultsView"));
     setAccessibleName(tr("Results"));
     setItemDelegate(delegate);
@@ -45,8 +45,11 @@ ResultsView::ResultsView(QWidget* parent)
     viewport()->setMouseTracking(true);
     // Hover events tell the delegate which row's text the pointer is over.
     viewport()->setAttribute(Qt::WA_Hover);
-    // Rows sit on the window's own background, like labels, not on an entry's.
+    // Rows sit on the window's own background, like labels, not on an entry's; so does the
+    // progress strip above them.
+    setBackgroundRole(QPalette::Window);
     viewport()->setBackgroundRole(QPalette::Window);
+    setViewportMargins(0, kProgressStripHeight, 0, 0);
     updateTabStop();
     followPace.setInterval(kFollowIntervalMs);
     connect(&followPace, &QTimer::timeout, this, [this] {
@@ -92,6 +95,17 @@ void ResultsView::keyboardSearch(const QString& text) {
     }
 }
 
+// A miss leaves the current row where it was, highlighted: what was typed is shown beside it
+// as not found, and said.
+void ResultsView::showMiss(const QString& text) {
+    if (hasFocus()) {
+        const QRect row = visualRect(currentIndex());
+        const QPoint at = row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+        QToolTip::showText(viewport()->mapToGlobal(at), text, viewport());
+    }
+    emit announce(text);
+}
+
 void ResultsView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QListView::rowsInserted(parent, start, end);
     updateTabStop();
@@ -133,6 +147,11 @@ void ResultsView::followEnd() {
 bool ResultsView::isElided(const QModelIndex& index) const {
     return index.isValid() &&
            ResultRowDelegate::isElided(visualRect(index), index.data().toString(), fontMetrics());
+}
+
+QRect ResultsView::progressStrip() const {
+    const QRect rows = viewport()->geometry();
+    return {rows.left(), rows.top() - kProgressStripHeight, rows.width(), kProgressStripHeight};
 }
 
 QRect ResultsView::textRect(const QModelIndex& index) const {

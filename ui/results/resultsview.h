@@ -30,6 +30,12 @@ public:
     // Asks for the row's page to be opened (deviceActivated); a message row opens nothing.
     void activate(const QModelIndex& index);
 
+    // The strip above the rows, inside the list's frame, where a running scan's progress
+    // shows (PinnedProgress): reserved always, so no row is ever under the bar and the rows
+    // do not move when a scan starts or ends. In the list's coordinates.
+    QRect progressStrip() const;
+    static constexpr int kProgressStripHeight = 8;
+
     // Following the newest row moves the list at most once per this interval.
     static constexpr int kFollowIntervalMs = 100;
 
@@ -43,8 +49,8 @@ public:
 signals:
     // The user opened a device row: its page should be shown.
     void deviceActivated(const QUrl& url);
-    // Something screen readers should hear that the list shows no sign of: a search that
-    // found nothing.
+    // Something screen readers should hear beside what the list shows: a search that found
+    // nothing (shown in a tooltip by the current row).
     void announce(const QString& text);
 
 protected:
@@ -64,6 +70,7 @@ protected:
 
 private:
     QModelIndex deviceTextAt(const QPoint& pos) const;
+    void showMiss(const QString& text);
     void showFullTextOf(const QModelIndex& index);
     void followEndSoon();
     void followEnd();

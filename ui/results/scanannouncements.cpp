@@ -4,7 +4,6 @@
 #include "ui/results/speech.h"
 
 #include <QWidget>
-#include <algorithm>
 
 ScanAnnouncements::ScanAnnouncements(Speech& speech, QWidget* window, QObject* parent)
     : QObject(parent), speech(speech), window(window) {
@@ -13,7 +12,6 @@ ScanAnnouncements::ScanAnnouncements(Speech& speech, QWidget* window, QObject* p
 }
 
 void ScanAnnouncements::scanStarted(const QString& subnet) {
-    ++sweepsRunning;
     speech.dropPending();
     deviceBatch.stop();
     devicesNotAnnounced = 0;
@@ -25,7 +23,7 @@ void ScanAnnouncements::deviceFound(const QString& name, const QString& ip) {
         ++devicesNotAnnounced;
         return;
     }
-    speech.announce(tr("Found %1 at %2.").arg(name, ip));
+    speech.announcePassing(tr("Found %1 at %2.").arg(name, ip));
     deviceBatch.start();
 }
 
@@ -40,7 +38,7 @@ void ScanAnnouncements::flushDevices() {
         deviceBatch.stop();
         return;
     }
-    speech.announce(tr("Found %n more device(s).", nullptr, devicesNotAnnounced));
+    speech.announcePassing(tr("Found %n more device(s).", nullptr, devicesNotAnnounced));
     devicesNotAnnounced = 0;
 }
 
@@ -49,12 +47,11 @@ void ScanAnnouncements::pressRefused(const QString& why) {
 }
 
 void ScanAnnouncements::scanCompleted(int devicesFound) {
-    sweepsRunning = std::max(sweepsRunning - 1, 0);
-    if (sweepsRunning > 0) {
-        return; // a newer press's sweep is still running: its end will be told
-    }
-    flushDevices();
+    // The devices found, those still gathered or in a line still waiting too, are in the
+    // count said now: the end waits behind no line of theirs, only behind message lines.
+    devicesNotAnnounced = 0;
     deviceBatch.stop();
+    speech.dropPassing();
     speech.announce(devicesFound == 0
                         ? tr("Scan complete. No devices found.")
                         : tr("Scan complete. %n device(s) found.", nullptr, devicesFound));

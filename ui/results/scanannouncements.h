@@ -1,8 +1,8 @@
 // What screen readers are told of a scan, without changing anything on screen: that it
 // started, the devices found (the first at once, later ones gathered into one line a
 // second), any message line, and that it completed, with how many devices it found.
-// A new scan drops what earlier ones still had waiting, and while sweeps of earlier
-// presses still run, only the last one to end says "Scan complete.".
+// A new scan drops what earlier ones still had waiting; its completion is told as soon as
+// the feed says it came.
 #pragma once
 
 #include <QObject>
@@ -40,5 +40,4 @@ private:
     QWidget* window;
     QTimer deviceBatch;
     int devicesNotAnnounced = 0;
-    int sweepsRunning = 0;
 };

@@ -4,7 +4,6 @@
 
 #include "discovery/filelimit.h"
 #include "discovery/localsubnet.h"
-#include "ui/startup/contrastkeeper.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
 #include "ui/window/scannerapp.h"
@@ -22,8 +21,6 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     QApplication::setApplicationName(QStringLiteral("Norvale Finder"));
     QApplication::setApplicationVersion(QStringLiteral(NF_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(NF_APP_ID));
-    // Before the window is made: it takes the palette and style from the start.
-    keepContrast(app);
     loadToolkitTranslations(app);
     // Without it (a faulty build, which the tests catch) the texts still read: "1 device(s)".
     loadProgramTranslations(app);

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr QSize kContentSize(500, 450);
+// How many times in a row the window grows back to its content's size.
+constexpr int kMostRegrowths = 3;
 
 // Hands a device's page to the desktop's URL opener; a failure is told on standard error,
 // and nothing in the window changes.
@@ -74,6 +76,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     scanBtn->setDefault(false);
     scanBtn->setFocusPolicy(Qt::StrongFocus); // pressable with Space on every platform
     connect(scanBtn, &QPushButton::clicked, this, &MainWindow::onScanTapped);
+    entry->setOffersBelow(scanBtn); // the offers never cover the button
 
     QLabel* label = newPlainLabel(tr("Enter Subnet (e.g., 192.168.1):"));
     label->setObjectName(QStringLiteral("subnetLabel"));
@@ -100,6 +103,32 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     content->resize(kContentSize);
     resize(kContentSize +
            QSize(0, menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
+}
+
+// The window never stands narrower or lower than its content needs (the prompt, the entry
+// and the button whole, at any scale and in either direction). Qt tells the window system
+// that least size, and a window manager keeps to it; where none does (an X server alone), a
+// smaller size still arrives, and the window grows back to it at once. A window system that
+// insists (a tiling manager) is given in to after a few tries rather than fought forever.
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    if (width() >= least.width() && height() >= least.height()) {
+        regrowths = 0;
+        return;
+    }
+    if (growing || regrowths >= kMostRegrowths) {
+        return;
+    }
+    growing = true;
+    ++regrowths;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            growing = false;
+            resize(size().expandedTo(minimumSize().expandedTo(minimumSizeHint())));
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::onScanTapped() {

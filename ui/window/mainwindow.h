@@ -32,10 +32,15 @@ public:
     // The scan button's action.
     void onScanTapped();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     SweepStarter startSweep;
     SubnetEntry* entry;
     ResultsView* results;
     ResultsFeed* feed;
     QPushButton* scanBtn;
+    bool growing = false; // a resize back to the content's size is on its way
+    int regrowths = 0;    // in a row, since the window last had room enough
 };

@@ -1,40 +1,31 @@
 // Paints the validation mark inside the entry and the error border while it is unfocused.
 #include "subnetentry.h"
 
+#include "ui/common/owncolours.h"
+
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
 
 constexpr int kMarkSize = 16;
-constexpr int kDarkBelowLightness = 128;
 constexpr qreal kBorderWidth = 1.5;
 
-bool isDark(const QPalette& palette) {
-    return palette.color(QPalette::Base).lightness() < kDarkBelowLightness;
-}
-
-// Green and red that stand out at least 3:1 from the entry's background, whether the
-// palette is light or dark.
-QColor validColour(const QPalette& palette) {
-    return isDark(palette) ? QColor(0x56, 0xd3, 0x64) : QColor(0x1a, 0x7f, 0x37);
-}
-
-QColor errorColour(const QPalette& palette) {
-    return isDark(palette) ? QColor(0xff, 0x7b, 0x72) : QColor(0xc5, 0x22, 0x1f);
-}
-
 // Draws the mark at two scales so it stays sharp on high-density screens.
-QIcon markIcon(bool ok, const QColor& colour) {
+QIcon markIcon(bool ok, const QColor& colour, const QColor& base) {
     QIcon icon;
     for (const int scale : {1, 2}) {
         QPixmap pixmap(kMarkSize * scale, kMarkSize * scale);
@@ -46,7 +37,9 @@ QIcon markIcon(bool ok, const QColor& colour) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawEllipse(disc);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The sign is cut out of the disc in the entry's own colour, which the disc stands
+        // 3:1 from.
+        painter.setPen(QPen(base, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (ok) {
             QPainterPath tick;
             tick.moveTo(4.5, 8.5);
@@ -90,16 +83,26 @@ SubnetEntry::SubnetEntry(QWidget* parent)
     completions->setCompletionRole(kPrefixRole);
     completions->setCompletionMode(QCompleter::PopupCompletion);
     completions->setFilterMode(Qt::MatchStartsWith);
-    setCompleter(completions);
+    // Down on the last offer stays there: moving past it would highlight nothing, which a
+    // screen reader can only call "blank".
+    completions->setWrapAround(false);
+    // The completer serves this entry but is not the line edit's own: a line edit opens its
+    // completer's list as the user types, over whatever lies under the entry, and the Scan
+    // button lies there. The list opens only when asked for (openOffers).
+    completions->setWidget(this);
     // The list belongs to the entry, so assistive technology finds it under the entry.
     QAbstractItemView* popup = completions->popup();
     popup->setParent(this, popup->windowFlags());
     popup->setObjectName(QStringLiteral("prefixPopup"));
     popup->setAccessibleName(tr("Networks of this computer"));
     popup->installEventFilter(this);
+    popup->setAttribute(Qt::WA_NoMouseReplay); // see passOn
     connect(completions, qOverload<const QString&>(&QCompleter::activated), this,
             &SubnetEntry::offerChosen);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& now) { typed = now; });
+    // The highlighted offer shows in the entry while the list is open.
+    connect(completions, qOverload<const QString&>(&QCompleter::highlighted), this,
+            [this](const QString& prefix) { showInEntry(prefix); });
+    connect(this, &QLineEdit::textEdited, this, &SubnetEntry::typedWhileOpen);
     // Typing narrows the list as it shows: its description keeps the count it offers now.
     QAbstractItemModel* matches = completions->completionModel();
     connect(matches, &QAbstractItemModel::modelReset, this, &SubnetEntry::describeCount);
@@ -148,34 +151,92 @@ void SubnetEntry::markScanned(const QString& prefix) {
     }
 }
 
+void SubnetEntry::setOffersBelow(QWidget* widget) {
+    offersBelow = widget;
+}
+
+// Down opens the whole list, whatever the entry holds, and says how many it offers.
 void SubnetEntry::keyPressEvent(QKeyEvent* event) {
-    QAbstractItemView* popup = completions->popup();
-    if (!popup->isVisible()) {
-        // Any key may open the list: it offers what the machine has now.
-        refreshOffers();
-        typed = text();
-    }
-    // Down opens the whole list, whatever the entry holds, and says how many it offers.
-    if (isOpeningKey(event) && !popup->isVisible() && offered->rowCount() > 0) {
-        completions->setCompletionPrefix(QString());
-        countOnShow = true;
-        completions->complete();
-        countOnShow = false;
+    if (isOpeningKey(event) && !completions->popup()->isVisible()) {
+        openOffers();
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
+void SubnetEntry::openOffers() {
+    refreshOffers();
+    if (offered->rowCount() == 0) {
+        return;
+    }
+    typed = text();
+    completions->setCompletionPrefix(QString());
+    completions->complete(listArea());
+}
+
+// Typing on while the list shows narrows it; it closes when nothing is left to offer.
+void SubnetEntry::typedWhileOpen(const QString& now) {
+    typed = now;
+    if (!completions->popup()->isVisible()) {
+        return;
+    }
+    completions->setCompletionPrefix(now);
+    if (completions->completionCount() == 0) {
+        completions->popup()->hide();
+        return;
+    }
+    completions->complete(listArea());
+}
+
+// The list opens under the entry and under the widget named by setOffersBelow, so that it
+// never covers that widget: a click on the Scan button closes the list and presses the
+// button. Where the screen has no room below, the completer opens it above the entry.
+QRect SubnetEntry::listArea() const {
+    QRect area = rect();
+    if (offersBelow != nullptr && offersBelow->window() == window()) {
+        const QPoint below = offersBelow->mapTo(window(), QPoint(0, offersBelow->height()));
+        area.setBottom(std::max(area.bottom(), mapFrom(window(), below).y()));
+    }
+    return area;
+}
+
+// A press outside the list closes it and is the press of whatever it was aimed at in this
+// window: one click on the Scan button scans. Qt would replay it only where the list could
+// grab the pointer (not on every platform), so the list replays none and this does, always.
+void SubnetEntry::passOn(const QMouseEvent& press) {
+    QWindow* handle = window()->windowHandle();
+    const QPoint global = press.globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (handle == nullptr || target == nullptr || target->window() != window()) {
+        return;
+    }
+    focusPassedOn = (target->focusPolicy() & Qt::ClickFocus) != 0;
+    const QPointF at = handle->mapFromGlobal(press.globalPosition());
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, at, at,
+                                                        press.globalPosition(), press.button(),
+                                                        press.buttons(), press.modifiers()));
+}
+
+void SubnetEntry::showInEntry(const QString& prefix) {
+    if (text() != prefix) {
+        setText(prefix);
+    }
+}
+
 // Escape in the list, or any other way of closing it without a choice, gives back what was
 // typed: moving through the list shows each offer in the entry only while it is open.
 bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == completions->popup()) {
-        // Seen before the completer moves the highlight: the user goes into a list that
-        // typing opened, and hears first how many it offers.
-        if (event->type() == QEvent::KeyPress && !countSaid &&
-            isOpeningKey(static_cast<QKeyEvent*>(event))) {
-            sayCount();
+        if (event->type() == QEvent::MouseButtonPress) {
+            // The list gets every press while it shows; one on its own rows reaches its
+            // viewport, not here.
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (!completions->popup()->rect().contains(press->position().toPoint())) {
+                completions->popup()->hide();
+                passOn(*press);
+                return true;
+            }
         } else if (event->type() == QEvent::Show) {
             popupShown();
         } else if (event->type() == QEvent::Hide) {
@@ -186,16 +247,11 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
-// The count is the list's description whenever it shows, but is spoken only when the user
-// asked for the list: typing opens it at the first digit, and a count said then would cut
-// into the echo of the keys being typed.
+// The list opens only when the user asks for it, so its count is said each time it does.
 void SubnetEntry::popupShown() {
     chosen = false;
-    countSaid = false;
-    describeCount();
-    if (countOnShow) {
-        sayCount();
-    }
+    focusPassedOn = false;
+    sayCount();
 }
 
 QString SubnetEntry::countText() const {
@@ -210,27 +266,33 @@ void SubnetEntry::describeCount() {
 }
 
 void SubnetEntry::sayCount() {
-    countSaid = true;
     describeCount();
     emit announce(countText());
 }
 
 void SubnetEntry::popupHidden() {
-    if (completions->popup()->isVisible() || chosen) {
+    if (completions->popup()->isVisible()) {
         return;
     }
-    if (text() != typed) {
+    if (!chosen && text() != typed) {
         setText(typed);
-        if (!typed.isEmpty()) {
-            emit announce(typed); // what the entry holds again
-        }
+    }
+    // The screen reader's focus was on an offer of the list, which is gone: it comes back to
+    // the entry, which it reads with the text it now holds (the choice, or what was typed),
+    // and the keys typed next are echoed again. A click that closed it on another control
+    // gives that control the focus, which says so itself.
+    if (hasFocus() && !focusPassedOn && QAccessible::isActive()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
     }
 }
 
 void SubnetEntry::offerChosen(const QString& prefix) {
     chosen = true;
     typed = prefix;
-    emit announce(prefix);
+    if (text() != prefix) { // shown already while highlighted: no second text change
+        setText(prefix);
+    }
 }
 
 void SubnetEntry::attachValidator(Validator check) {
@@ -244,10 +306,11 @@ bool SubnetEntry::validate() {
     const bool nowValid = !refusal;
     // The colour tells the verdict and the palette apart, so an edit that changes neither
     // leaves the mark and its name as they are.
-    const QColor colour = nowValid ? validColour(palette()) : errorColour(palette());
+    const QColor colour =
+        nowValid ? OwnColours::validMark(palette()) : OwnColours::invalidMark(palette());
     if (colour != markColour) {
         markColour = colour;
-        mark->setIcon(markIcon(nowValid, colour));
+        mark->setIcon(markIcon(nowValid, colour, palette().color(QPalette::Base)));
         setAccessibleDescription(nowValid ? QString() : tr("Invalid subnet"));
         if (markButton != nullptr) {
             markButton->setAccessibleName(nowValid ? tr("Valid subnet") : tr("Invalid subnet"));
@@ -267,7 +330,7 @@ void SubnetEntry::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(errorColour(palette()), kBorderWidth));
+    painter.setPen(QPen(OwnColours::invalidMark(palette()), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kBorderWidth / 2;
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 3, 3);
@@ -286,6 +349,7 @@ void SubnetEntry::focusOutEvent(QFocusEvent* event) {
 void SubnetEntry::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        validate(); // the mark's colour follows the palette
+        markColour = QColor(); // the mark's colours follow the palette: drawn anew
+        validate();
     }
 }

@@ -6,12 +6,14 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 class QAction;
 class QCompleter;
+class QMouseEvent;
 class QStandardItemModel;
 class QToolButton;
 
@@ -38,10 +40,13 @@ public:
 
     bool hasValidText() const { return valid; }
 
-    // Offers networks as completions: a list under the entry, opened by typing or by Down
-    // (or Alt+Down), each prefix shown with the interfaces it is on. The list is read from
-    // the source each time it opens; by default the source is the machine's own interfaces.
+    // Offers networks as completions: a list under the entry, opened by Down (or Alt+Down)
+    // and never by typing, each prefix shown with the interfaces it is on. The list is read
+    // from the source each time it opens; by default the source is the machine's own
+    // interfaces.
     void setOfferSource(OfferSource source);
+    // The list opens below widget too (the Scan button), so that it never covers it.
+    void setOffersBelow(QWidget* widget);
     // Reads the source again now, as opening the list does.
     void refreshOffers();
     // Offers prefix too, marked as scanned in this run (nothing is kept between runs).
@@ -50,8 +55,8 @@ public:
 
 signals:
     // A short text for screen readers to speak: the offers' count when the user opens the
-    // list or first moves into a list that typing opened (never while typing), the chosen
-    // prefix, or the typed text given back when the list closes unchosen.
+    // list. When it closes, the entry takes the screen reader's focus back and is read with
+    // its text.
     void announce(const QString& text);
 
 protected:
@@ -63,6 +68,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openOffers();
+    void typedWhileOpen(const QString& now);
+    QRect listArea() const;
+    void showInEntry(const QString& prefix);
+    void passOn(const QMouseEvent& press);
     void popupShown();
     void popupHidden();
     void offerChosen(const QString& prefix);
@@ -83,6 +93,6 @@ private:
     // What the user had typed when the list opened, given back when it closes unchosen.
     QString typed;
     bool chosen = false;
-    bool countOnShow = false; // the list is being opened by the user's key
-    bool countSaid = false;   // in this showing of the list
+    QPointer<QWidget> offersBelow;
+    bool focusPassedOn = false; // the press that closed the list went to a focusable control
 };
