@@ -72,7 +72,7 @@ if [[ ${NF_WITH_MACOS_COMPILE:-0} == 1 ]]; then
   packages+=(ninja-build)
 fi
 if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
-  packages+=(orca)
+  packages+=(orca xdotool) # xdotool: real keys for scripts/orca-log.sh's keyboard modes
 fi
 if [[ ${NF_WITH_PACKAGING:-0} == 1 ]]; then
   packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file lintian)

@@ -16,9 +16,8 @@
 # closes it with Escape and types on (see tests/ui/a11y_harness.cpp). Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root
-# for the private network, and xdotool for "entry", "rest", "focus", "offers" and "menu". With
-# NF_ORCA_NO_SPEECH_SERVER=1, Orca logs what it would say but starts no speech server (one
-# without a sound device never ends a text, and Orca stops after its first words).
+# for the private network, and xdotool for "entry", "rest", "focus", "offers" and "menu"
+# (NF_WITH_SCREEN_READER=1 scripts/install-deps.sh test installs both Orca and xdotool).
 # The Orca it runs is private: its own process namespace (where Orca's check for other
 # Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
 # session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the

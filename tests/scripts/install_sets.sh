@@ -65,12 +65,12 @@ case_() {
   echo "ok   $name:${asked% }"
 }
 
-case_ "run.sh" none "$run_set" "$test_tools $packaging orca npm" scripts/run.sh
+case_ "run.sh" none "$run_set" "$test_tools $packaging orca xdotool npm" scripts/run.sh
 grep -qx "norvale-finder started" "$log" || fail "run.sh did not start the program"
 case_ "test.sh" none "$run_set $test_tools" "$packaging orca npm" scripts/test.sh
 case_ "run set, NF_WITH_PACKAGING=1" none "$run_set $packaging" "$test_tools" \
   env NF_WITH_PACKAGING=1 scripts/install-deps.sh run
-case_ "test set, NF_WITH_SCREEN_READER=1" none "$run_set $test_tools orca" "$packaging" \
+case_ "test set, NF_WITH_SCREEN_READER=1" none "$run_set $test_tools orca xdotool" "$packaging" \
   env NF_WITH_SCREEN_READER=1 scripts/install-deps.sh test
 case_ "run.sh, everything installed" all nothing "" scripts/run.sh
 case_ "test.sh, everything installed" all nothing "" scripts/test.sh
