@@ -118,18 +118,19 @@ TEST(Takeover, LeavesSweepsOfOtherHostsAlone) {
 // Stopped in the middle of sweeps, with probes connected, waiting for a slot and waiting
 // for a receiver, the engine closes every socket it opened.
 TEST(Engine, StoppedMidSweepLeavesNoDescriptorOpen) {
-    FakeLan lan;
-    for (int host = 1; host <= 60; ++host) {
-        lan.add(host, host % 2 == 0 ? fake::silent() : fake::serve(kOk + "norvale basic\n"));
-    }
-    const int withLan = discovery::openDescriptorCount();
+    // Counted with the fake LAN gone too: connections still in its accept queues when the
+    // engine stopped are closed with it, not by a handler that may still be starting.
+    const int before = discovery::openDescriptorCount();
     {
+        FakeLan lan;
+        for (int host = 1; host <= 60; ++host) {
+            lan.add(host, host % 2 == 0 ? fake::silent() : fake::serve(kOk + "norvale basic\n"));
+        }
         discovery::Engine engine;
         RecordCollector records(engine, RecordCollector::Start::Later);
         engine.startSweep(kLan, records.channel(), sweepNumber(lan.port(), 1));
         engine.startSweep("127.0.1", records.channel(), sweepNumber(lan.port(), 2));
         ASSERT_TRUE(lan.waitForAccepts(20));
     }
-    lan.waitUntilIdle();
-    EXPECT_EQ(discovery::openDescriptorCount(), withLan);
+    EXPECT_EQ(discovery::openDescriptorCount(), before);
 }
