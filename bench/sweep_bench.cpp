@@ -139,6 +139,7 @@ std::vector<Sweeper> sweepers(const Case& c, const Builds& builds, std::uint16_t
     }
     if (c.floorMs == 0) {
         all.push_back({"one-thread epoll loop", {REFERENCE_LOOP, portText}});
+        all.push_back({"one-thread Asio loop", {REFERENCE_ASIO, portText}});
     }
     if (std::system("command -v nmap >/dev/null") == 0) {
         Args nmap{"nmap", "-sT", "-Pn", "-n", "-p" + portText};
