@@ -5,6 +5,7 @@
 //
 //   reference_loop PORT [PREFIX]    prints "WALL_MS RSS_AT_START_KB DEVICES SWEEP_CPU_MS",
 //                                   as sweep_bench --sweep does
+#include "bench/selfmeasure.h"
 #include "discovery/replyscanner.h"
 #include "discovery/socket.h"
 
@@ -26,6 +27,9 @@
 
 namespace {
 
+using bench::processCpuMs;
+using bench::residentKilobytes;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFirstHost = 1;
@@ -35,23 +39,6 @@ constexpr std::chrono::milliseconds kConnectLimit{800};
 constexpr std::chrono::milliseconds kExchangeLimit{1000};
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
 constexpr const char* kDefaultPrefix = "127.0.0";
-
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double processCpuMs() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](timeval t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 struct Probe {
     int host = 0;

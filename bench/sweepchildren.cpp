@@ -3,6 +3,7 @@
 #include "sweepchildren.h"
 
 #include "bench/benchlan.h"
+#include "bench/selfmeasure.h"
 #include "discovery/engine.h"
 #include "discovery/filelimit.h"
 #include "tests/support/recordcollector.h"
@@ -35,24 +36,6 @@ constexpr std::uint64_t kFirstStaleSerial = 100;
 
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
     return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// The CPU time of every thread of this process so far.
-double processCpuMs() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](timeval t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 std::uint16_t portFrom(const char* text) {
