@@ -23,7 +23,6 @@ Engine::Engine() : work(loop.get_executor()) {
     asio::steady_timer opensTheReactor(loop);
     opensTheReactor.expires_after(std::chrono::seconds(0));
     book.sizeBudget(openFileLimit(), openDescriptorCount());
-    allowed = book.budget().allowed();
     thread = std::thread([this] { loop.run(); });
 }
 

@@ -32,14 +32,10 @@ public:
     // engine (and the channels made on it, before it).
     void stop();
 
-    // The sockets probes may hold, as sized at start.
-    int socketsAllowed() const { return allowed; }
-
 private:
     SweepBook book; // outlives the loop: frames destroyed with it give back to the book
     asio::io_context loop{1};
     asio::executor_work_guard<asio::io_context::executor_type> work;
-    int allowed = 0;
     std::thread thread;
 };
 
