@@ -58,6 +58,18 @@ sockaddr_in loopbackAddress(int number, std::uint16_t port) {
                              std::to_string(error) + ")");
 }
 
+// The port a listener asked to bind to port 0 on host N was given.
+std::uint16_t boundPort(const Fd& fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// How many ports a fake LAN tries before it gives up finding one free on every host: with
+// another program holding half the ports on a few hosts, one in 16 or so is.
+constexpr int kMostPortTries = 1000;
+
 Fd listenOn(int number, std::uint16_t port, int backlog) {
     Fd fd = newSocket(SOCK_STREAM);
     if (!fd) {
@@ -161,15 +173,48 @@ Host oneAtATime(std::string reply, std::chrono::milliseconds hold) {
     return host;
 }
 
-std::uint16_t freePort() {
-    Fd fd = listenOn(1, 0, 1);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+std::optional<PortHold> holdOnEveryHost(std::uint16_t port) {
+    PortHold hold;
+    hold.port = port;
+    for (int number = kFirstHost; number <= kLastHost; ++number) {
+        Fd fd = newSocket(SOCK_STREAM);
+        if (!fd) {
+            cannotListen(number, "socket");
+        }
+        // No SO_REUSEADDR: with it another socket that sets it too could bind beside this one.
+        const sockaddr_in address = loopbackAddress(number, port);
+        if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            hold.byHost.emplace(number, std::move(fd));
+        } else if (errno != EADDRNOTAVAIL) {
+            return std::nullopt; // taken there (or in TIME_WAIT there)
+        }
+    }
+    return hold;
 }
 
-FakeLan::FakeLan(std::uint16_t port) : lanPort(port == 0 ? freePort() : port) {
+namespace {
+
+// A port free on every host, held on each; the kernel proposes the candidates.
+PortHold holdFreePort() {
+    for (int attempt = 0; attempt < kMostPortTries; ++attempt) {
+        const std::uint16_t candidate = boundPort(listenOn(kFirstHost, 0, 1));
+        if (auto hold = holdOnEveryHost(candidate)) {
+            return std::move(*hold);
+        }
+    }
+    throw std::runtime_error("fake LAN: no port is free on every host 127.0.0." +
+                             std::to_string(kFirstHost) + "-" + std::to_string(kLastHost) +
+                             " after " + std::to_string(kMostPortTries) + " tries");
+}
+
+} // namespace
+
+std::uint16_t freePort() {
+    return holdFreePort().port;
+}
+
+FakeLan::FakeLan(std::uint16_t port)
+    : hold(port == 0 ? holdFreePort() : PortHold{}), lanPort(port == 0 ? hold.port : port) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         throw std::runtime_error("fake LAN: pipe");
@@ -197,8 +242,17 @@ void FakeLan::add(int number, const Host& host) {
         return;
     }
     const int backlog = host.kind == Kind::Drop ? kDropBacklog : 4096;
-    auto listener =
-        std::make_unique<Listener>(Listener{number, host, listenOn(number, lanPort, backlog)});
+    Fd fd;
+    if (const auto held = hold.byHost.find(number); held != hold.byHost.end()) {
+        fd = std::move(held->second);
+        hold.byHost.erase(held);
+        if (::listen(fd.get(), backlog) != 0) {
+            cannotListen(number, "listen");
+        }
+    } else {
+        fd = listenOn(number, lanPort, backlog);
+    }
+    auto listener = std::make_unique<Listener>(Listener{number, host, std::move(fd)});
     if (host.kind == Kind::Drop) {
         fillAcceptQueue(number, lanPort, fillers);
     }

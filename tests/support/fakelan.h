@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,9 +54,27 @@ Host trickling(std::chrono::milliseconds every);
 // Serves reply after taking `hold` over each request, one connection at a time.
 Host oneAtATime(std::string reply, std::chrono::milliseconds hold);
 
+// The first and last host number of the fake LAN (127.0.0.1-254).
+inline constexpr int kFirstHost = 1;
+inline constexpr int kLastHost = 254;
+
+// A port bound on each host of the LAN, without listening: a bound socket refuses a
+// connection as an empty address does, and keeps any other program (another test running
+// at the same time included) from listening there while the LAN uses the port.
+struct PortHold {
+    std::uint16_t port = 0;
+    // By host number; hosts whose address this system does not have are left out.
+    std::map<int, discovery::Fd> byHost;
+};
+
+// Holds port on every host, or nothing when another socket has it on any of them.
+std::optional<PortHold> holdOnEveryHost(std::uint16_t port);
+
 class FakeLan {
 public:
-    // A fresh free port when port is 0.
+    // Port 0: a port free on every host, held on each of them for the LAN's lifetime, so that
+    // each host added later can listen on it and each host not added refuses. Another port:
+    // that port, taken host by host as they are added.
     explicit FakeLan(std::uint16_t port = 0);
     ~FakeLan();
     FakeLan(const FakeLan&) = delete;
@@ -97,6 +116,7 @@ private:
     template <typename Ready>
     bool holdWhileConnected(int fd, std::chrono::milliseconds timeout, Ready ready) const;
 
+    PortHold hold;
     std::uint16_t lanPort;
     std::vector<std::unique_ptr<Listener>> listeners;
     std::vector<discovery::Fd> fillers; // keep the accept queues of dropping hosts full
@@ -121,7 +141,7 @@ private:
     std::map<int, std::unique_ptr<std::mutex>> oneAtATimeTurns; // by host number
 };
 
-// A free TCP port on 127.0.0.1 at the time of the call.
+// A TCP port free on every host of the LAN at the time of the call (a port nothing listens on).
 std::uint16_t freePort();
 
 } // namespace fake
