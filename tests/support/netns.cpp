@@ -1,6 +1,7 @@
 // Forks a child into a new network namespace and collects what it reports through a pipe.
 #include "netns.h"
 
+#include "discovery/filelimit.h"
 #include "discovery/socket.h"
 
 #include <cerrno>
@@ -86,6 +87,9 @@ NamespaceRun runInNetworkNamespace(const std::vector<std::string>& setup,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
+        // A forked child gets the limit the process started with back (for the programs it
+        // may start); the body runs a fake LAN and sweeps as the test process itself does.
+        discovery::raiseOpenFileLimit();
         if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
             ::_exit(kNoNamespace);
         }
