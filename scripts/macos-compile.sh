@@ -72,19 +72,21 @@ for compiler in "${compilers[@]}"; do
 done
 
 # Asio as a Mac has it: the pinned package, fetched once with apt-get download from its
-# suite (through this machine's own Debian mirror, with apt's state kept in the cache, not
-# in the system's), its hash checked, unpacked into the cache.
+# suite (the Debian mirror of scripts/trixie-ci.sh, NF_DEBIAN_MIRROR; apt's state is kept
+# in the cache, not in the system's), its hash checked, unpacked into the cache. Where the
+# Debian keyring is missing (an Ubuntu runner) the index is not verified; the hash still is.
 . "$lock_dir/asio.env"
 asio_dir=$cache/asio-${NF_MAC_ASIO_DEB_VERSION#*:}
 if [[ ! -f $asio_dir/include/asio.hpp ]]; then
   command -v apt-get >/dev/null || fail "apt-get is needed to fetch Asio $NF_MAC_ASIO_DEB_VERSION"
-  mirror=${NF_DEBIAN_MIRROR:-$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' |
-    awk '$2 ~ /^[a-z]+$/ { print $1; exit }')}
-  [[ -n $mirror ]] || fail "no Debian mirror in this machine's apt sources (set NF_DEBIAN_MIRROR)"
+  mirror=${NF_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  trust="Signed-By: $keyring"
+  [[ -f $keyring ]] || trust="Trusted: yes"
   apt_dir=$(mktemp -d "$cache/asio-apt.XXXXXX")
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources"
-  printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' "$mirror" \
-    "$NF_MAC_ASIO_SUITE" /usr/share/keyrings/debian-archive-keyring.gpg >"$apt_dir/sources/asio.sources"
+  printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\n%s\n' "$mirror" \
+    "$NF_MAC_ASIO_SUITE" "$trust" >"$apt_dir/sources/asio.sources"
   apt_opts=(-qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
     -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir" -o Dir::State::Status=/dev/null
     -o Acquire::Languages=none -o APT::Sandbox::User=root)
