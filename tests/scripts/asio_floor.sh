@@ -3,10 +3,11 @@
 # the top CMakeLists.txt asks for it), configured in a small project of its own against
 # Asio headers made here with a given version: where it finds them (CMAKE_PREFIX_PATH,
 # HOMEBREW_PREFIX, `brew --prefix asio`), and which versions each platform takes, a too old
-# one refused with "Asio too old".   asio_floor.sh SOURCE_DIR
+# one refused with "Asio too old".   asio_floor.sh SOURCE_DIR [CMAKE]
 set -euo pipefail
-src=$(realpath "$1")
-work=$(mktemp -d)
+src=$(cd "$1" && pwd)
+cmake=${2:-$(command -v cmake)}
+work=$(cd "$(mktemp -d)" && pwd -P) # (a Mac's temporary folder is behind a link)
 trap 'rm -rf "$work"' EXIT
 
 # asio_at PREFIX VERSION-NUMBER: Asio's two headers, as much of them as the lookup reads.
@@ -53,7 +54,7 @@ while read -r system where number expected; do
   esac
   # Debian's own Asio in /usr/include would answer first where no prefix is given.
   args+=(-DCMAKE_IGNORE_PREFIX_PATH="/usr;/usr/local")
-  if out=$(env -i "${env_args[@]}" cmake -S "$work/project" -B "$build" -DNF_SYSTEM="$system" \
+  if out=$(env -i "${env_args[@]}" "$cmake" -S "$work/project" -B "$build" -DNF_SYSTEM="$system" \
     "${args[@]}" 2>&1); then
     got="found $(sed -n 's|^-- asio: \([0-9.]*\) in '"$work"'/\([^/]*\)/include$|\1 \2|p' <<<"$out")"
   elif grep -q "Asio too old: Asio [0-9.]* (in $work/" <<<"$out"; then
