@@ -2,16 +2,15 @@
 # The Mac commands (scripts/run.sh, scripts/test.sh) on a simulated Apple silicon Mac of the
 # given macOS version, whose Homebrew lists the given bottles of its Qt formulae in `brew info
 # --json=v2` (FORMULA=TAG,TAG ...). Where it would pour a bottle of each (EXPECT homebrew):
-# against Qt laid out as Homebrew ships it,
-# one keg per formula (qtbase, qttools, googletest) under Cellar/, each linked into the
-# Homebrew prefix as `brew link` does, made here from this machine's Qt CMake packages, built
-# for macOS 14. Where it has no bottle of one of them (EXPECT official: macOS 13, or 14 once a
-# formula is bottled for 15 and later only): Homebrew holds only GoogleTest, and the scripts
-# must say so, why and how much they download, then fetch the official Qt with aqtinstall
-# (stand-ins for python3's venv, pip and
+# against Qt laid out as Homebrew ships it, one keg per formula (qtbase, qttools, googletest)
+# under Cellar/, each linked into the Homebrew prefix as `brew link` does, made here from this
+# machine's Qt CMake packages, built for macOS 14. Where it has no bottle of one of them
+# (EXPECT official: macOS 13, or 14 once a formula is bottled for 15 and later only):
+# Homebrew holds only GoogleTest, and the scripts must say so, why and how much they
+# download, then fetch the official Qt with aqtinstall (stand-ins for python3's venv, pip and
 # aqt, which lays out one Qt prefix) at the pins of packaging/macos/official-qt.env into the
 # cache folder, once, and build for that Qt's floor (13.0).
-# Stand-ins for uname (Darwin), sw_vers, brew, sysctl, open, ifconfig and sudo come first on
+# Stand-ins for uname (Darwin, arm64), sw_vers, brew, sysctl, open, ifconfig and sudo come first on
 # PATH; a stand-in cmake passes every configure to the real one and records the build instead
 # of running it (the build itself is the macOS CI job's), and a stand-in ctest records the run.
 # Each script must configure for real, with Qt and every component it names, and GoogleTest,
