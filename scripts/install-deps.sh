@@ -50,6 +50,7 @@ test_packages=(
   googletest                          # its sources, built for macOS by scripts/macos-compile.sh
   clang libclang-rt-dev clang-format  # sanitizer and fuzzer runtimes, the format check
   lld llvm                            # Mach-O fixtures for the macOS bundle check
+  python3-yaml                        # reads the macOS workflow's steps (bundle_configure.sh)
   iproute2 util-linux                 # private network namespaces in tests
   nmap                                # the comparison in the sweep benchmark
 )

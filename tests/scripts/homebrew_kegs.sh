@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# The Mac commands (scripts/run.sh, scripts/test.sh) on a simulated macOS of the given
-# version. From macOS 14 (Homebrew has Qt bottles): against Qt laid out as Homebrew ships it,
-# one keg per formula (qtbase, qttools, googletest) under Cellar/, each linked into the
-# Homebrew prefix as `brew link` does, made here from this machine's Qt CMake packages, built
-# for macOS 14. Before 14 (no bottle): Homebrew holds only GoogleTest, and the scripts must
-# say so, then fetch the official Qt with aqtinstall (stand-ins for python3's venv, pip and
+# The Mac commands (scripts/run.sh, scripts/test.sh) on a simulated Apple silicon Mac of the
+# given macOS version, whose Homebrew lists the given bottles of its Qt formulae in `brew info
+# --json=v2` (FORMULA=TAG,TAG ...). Where it would pour a bottle of each (EXPECT homebrew):
+# against Qt laid out as Homebrew ships it, one keg per formula (qtbase, qttools, googletest)
+# under Cellar/, each linked into the Homebrew prefix as `brew link` does, made here from this
+# machine's Qt CMake packages, built for macOS 14. Where it has no bottle of one of them
+# (EXPECT official: macOS 13, or 14 once a formula is bottled for 15 and later only):
+# Homebrew holds only GoogleTest, and the scripts must say so, why and how much they
+# download, then fetch the official Qt with aqtinstall (stand-ins for python3's venv, pip and
 # aqt, which lays out one Qt prefix) at the pins of packaging/macos/official-qt.env into the
 # cache folder, once, and build for that Qt's floor (13.0).
-# Stand-ins for uname (Darwin), sw_vers, brew, sysctl, open, ifconfig and sudo come first on
+# Stand-ins for uname (Darwin, arm64), sw_vers, brew, sysctl, open, ifconfig and sudo come first on
 # PATH; a stand-in cmake passes every configure to the real one and records the build instead
 # of running it (the build itself is the macOS CI job's), and a stand-in ctest records the run.
 # Each script must configure for real, with Qt and every component it names, and GoogleTest,
-# found where that macOS's path puts them.   homebrew_kegs.sh SOURCE_DIR [MACOS_VERSION]
+# found where that macOS's path puts them.
+#   homebrew_kegs.sh SOURCE_DIR MACOS_VERSION BOTTLES homebrew|official [FORMULAE-WITHOUT-BOTTLE]
 # Exits 77 (skipped) where this machine has no Qt CMake packages to lay out.
 set -euo pipefail
 src=$(realpath "$1")
-macos=${2:-15.5}
+macos=$2
+bottles=$3
 official=0
-((${macos%%.*} >= 14)) || official=1
+[[ $4 == official ]] && official=1
+missing=${5:-} # official: the formulae the scripts must name as without a bottle
 arch=$(gcc -dumpmachine 2>/dev/null || echo x86_64-linux-gnu)
 system_cmake=/usr/lib/$arch/cmake
 if [[ ! -f $system_cmake/Qt6/Qt6Config.cmake || ! -d $system_cmake/Qt6LinguistTools ]]; then
@@ -141,7 +147,7 @@ stand_in() { # name body
   printf '#!/usr/bin/env bash\necho "%s $*" >>"%s"\n%s\n' "$1" "$log" "$2" >"$bin/$1"
   chmod +x "$bin/$1"
 }
-stand_in uname 'if [[ $* == -s ]]; then echo Darwin; else exec /usr/bin/uname "$@"; fi'
+stand_in uname 'case $* in -s) echo Darwin ;; -m) echo arm64 ;; *) exec /usr/bin/uname "$@" ;; esac'
 stand_in sw_vers "[[ \$* == -productVersion ]] && echo $macos"
 # python3 -m venv DIR: a venv whose pip records and whose aqt lays out the official Qt.
 venv_tools=$work/venv-tools
@@ -151,11 +157,25 @@ printf '#!/usr/bin/env bash\necho "aqt $*" >>"%s"\n%s\n' "$log" \
   '[[ $1 == install-qt && $6 == --outputdir ]] && mkdir -p "$7/$4" && cp -a "'"${official_qt:-}"'" "$7/$4/macos"' \
   >"$venv_tools/aqt"
 chmod +x "$venv_tools/pip" "$venv_tools/aqt"
-stand_in python3 "echo 'python3 started' >&2
+# (python3 -c, the scripts' own reading of brew's answer, is the real one.)
+real_python3=$(command -v python3)
+stand_in python3 "[[ \$1 == -c ]] && exec $real_python3 \"\$@\"
+echo 'python3 started' >&2
 if [[ \$1 == -m && \$2 == venv ]]; then mkdir -p \"\$3/bin\" && cp $venv_tools/* \"\$3/bin/\"; fi"
+# What brew info --json=v2 answers: the bottles given, for every formula asked about.
+python3 -c '
+import json, sys
+formulae = []
+for spec in sys.argv[1].split():
+    name, _, tags = spec.partition("=")
+    files = {tag: {"cellar": ":any", "sha256": "0" * 64} for tag in tags.split(",") if tag}
+    formulae.append({"name": name, "bottle": {"stable": {"rebuild": 0, "files": files}}})
+print(json.dumps({"formulae": formulae, "casks": []}))
+' "$bottles" >"$work/brew-info.json"
 stand_in brew "prefix=$prefix"'
 case $1 in
   --prefix) echo "$prefix${2:+/opt/$2}" ;;
+  info) [[ $2 == --json=v2 ]] && cat "'"$work/brew-info.json"'" ;;
   list) [[ -d $prefix/Cellar/$3 ]] && echo "$3 $(ls "$prefix/Cellar/$3")" ;;
   install) mkdir -p "$prefix/Cellar/$2/1.0" ;;
   *) echo "brew stand-in: $*?" >&2; exit 1 ;;
@@ -215,8 +235,11 @@ the_qt() {
     fi
     if [[ $script == run.sh ]]; then
       ((fetched == 1)) || fail "run.sh: python3 -m venv ran $fetched times, not once"
-      sed -n '/python3 started/q;p' <<<"$out" | grep -q "Homebrew has no Qt bottle for macOS $macos" ||
-        fail "run.sh did not say why and what it downloads before it did: $out"
+      told=$(sed -n '/python3 started/q;p' <<<"$out" | tr '\n' ' ')
+      for said in "Homebrew has no Qt bottle for macOS $macos (no bottle of $missing for arm64;" \
+        "about $QT_DOWNLOAD_MIB MiB to download, $QT_INSTALLED_GIB GiB installed"; do
+        [[ $told == *"$said"* ]] || fail "run.sh did not say \"$said\" before it downloaded: $out"
+      done
       grep -qxF "pip install --quiet aqtinstall==$AQTINSTALL_VERSION" "$log" ||
         fail "run.sh: aqtinstall not pinned: $(grep '^pip' "$log")"
       grep -qE "^aqt install-qt mac desktop $QT_VERSION clang_64 --outputdir $cache/" "$log" ||

@@ -384,7 +384,7 @@ private slots:
         notProbed.error = EMFILE;
         const QStringList endLines =
             sweepNoteLines(SweepNote{NoteKind::NoHostReached, "192.168.100"}) +
-            localNetworkAdvice() + sweepNoteLines(notProbed);
+            QStringList{localNetworkAdvice()} + sweepNoteLines(notProbed);
         for (const QString& line : endLines) {
             finder.present(ScanResult{{}, {}, line.toStdString()});
         }

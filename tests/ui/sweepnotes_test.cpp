@@ -6,6 +6,7 @@
 #include "ui/results/sweepnotes.h"
 #include "ui/startup/translations.h"
 
+#include <QOperatingSystemVersion>
 #include <QTest>
 #include <cerrno>
 
@@ -53,15 +54,34 @@ private slots:
         QVERIFY(sweepNoteLines(SweepNote{}).isEmpty());
     }
 
-    // On a Mac, no host reached comes with where to allow Local Network access.
+    // The Local Network setting exists from macOS 15 on: only there is the user sent to it.
+    void localNetworkSettingFromMacOS15() {
+        using V = QOperatingSystemVersion;
+        const struct {
+            V system;
+            bool hasSetting;
+        } table[] = {
+            {V(V::MacOS, 13, 7), false}, {V(V::MacOS, 14, 7, 2), false}, {V(V::MacOS, 15), true},
+            {V(V::MacOS, 15, 5), true},  {V(V::MacOS, 26, 1), true},     {V(V::MacOS, 16), true},
+            {V(V::Windows, 10), false},  {V(V::IOS, 18), false},         {V(V::Unknown, 15), false},
+        };
+        for (const auto& row : table) {
+            QVERIFY2(hasLocalNetworkSetting(row.system) == row.hasSetting,
+                     qPrintable(row.system.name() + QString::number(row.system.majorVersion())));
+        }
+        QVERIFY(!localNetworkAdvice().contains(u'\n'));
+        QVERIFY(localNetworkAdvice().endsWith(u'.'));
+    }
+
+    // No host reached comes with where to allow Local Network access where that exists.
     void aNoteBecomesItsRowsInOrder() {
         AppFixture finder(fake::freePort());
         presentResult(ScanResult{{}, {}, {}, kNoSweep, {NoteKind::NoHostReached, "192.168.77"}},
                       finder.window.resultsFeed());
         QStringList expected{"No host of 192.168.77.0/24 could be reached from this computer."};
-#ifdef __APPLE__
-        expected += localNetworkAdvice();
-#endif
+        if (hasLocalNetworkSetting(QOperatingSystemVersion::current())) {
+            expected += localNetworkAdvice();
+        }
         QCOMPARE(finder.rowTexts(), expected);
     }
 };

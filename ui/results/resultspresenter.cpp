@@ -14,7 +14,7 @@ asio::awaitable<void> runResultsPresenter(ResultsChannel& resultsChan, ResultsFe
         }
         // Only the GUI thread touches widgets: hand the record over and move on.
         QMetaObject::invokeMethod(
-            feed, [record = std::move(record), feed] { presentResult(record, feed); },
+            feed, [taken = std::move(record), feed] { presentResult(taken, feed); },
             Qt::QueuedConnection);
     }
 }

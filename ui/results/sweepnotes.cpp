@@ -2,6 +2,7 @@
 #include "sweepnotes.h"
 
 #include <QCoreApplication>
+#include <QOperatingSystemVersion>
 #include <system_error>
 
 namespace {
@@ -17,9 +18,14 @@ QString hostsNotProbed(const SweepNote& note) {
 
 } // namespace
 
-QStringList localNetworkAdvice() {
-    return {tr("On a Mac, allow Local Network access for Norvale Finder in"),
-            tr("System Settings \u203a Privacy & Security \u203a Local Network.")};
+QString localNetworkAdvice() {
+    return tr("Allow Norvale Finder in System Settings \u203a Privacy & Security \u203a Local "
+              "Network.");
+}
+
+bool hasLocalNetworkSetting(const QOperatingSystemVersion& system) {
+    const QOperatingSystemVersion firstWithSetting(QOperatingSystemVersion::MacOS, 15);
+    return system.type() == QOperatingSystemVersion::MacOS && system >= firstWithSetting;
 }
 
 QStringList sweepNoteLines(const SweepNote& note) {
@@ -28,9 +34,9 @@ QStringList sweepNoteLines(const SweepNote& note) {
     case NoteKind::NoHostReached: {
         QStringList lines{
             tr("No host of %1.0/24 could be reached from this computer.").arg(subnet)};
-#ifdef __APPLE__
-        lines << localNetworkAdvice();
-#endif
+        if (hasLocalNetworkSetting(QOperatingSystemVersion::current())) {
+            lines << localNetworkAdvice();
+        }
         return lines;
     }
     case NoteKind::NotProbedSystem: {
