@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QToolButton>
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,6 @@ class QAction;
 class QCompleter;
 class QMouseEvent;
 class QStandardItemModel;
-class QToolButton;
 
 class SubnetEntry : public QLineEdit {
     Q_OBJECT
@@ -47,6 +47,9 @@ public:
     void setOfferSource(OfferSource source);
     // The list opens below widget too (the Scan button), so that it never covers it.
     void setOffersBelow(QWidget* widget);
+    // The drop-down arrow at the entry's end that opens the list for a pointer, a button
+    // to assistive technology; never a stop of the keyboard's, since Down opens the list.
+    QToolButton* offersButton() const { return dropDownButton; }
     // Reads the source again now, as opening the list does.
     void refreshOffers();
     // Offers prefix too, marked as scanned in this run (nothing is kept between runs).
@@ -69,8 +72,11 @@ protected:
 
 private:
     void openOffers();
+    void offersAsked();
     void typedWhileOpen(const QString& now);
     QRect listArea() const;
+    void placeList();
+    void drawArrow();
     void showInEntry(const QString& prefix);
     void passOn(const QMouseEvent& press);
     void popupShown();
@@ -84,6 +90,8 @@ private:
     QString error;
     QAction* mark;
     QToolButton* markButton = nullptr;
+    QAction* dropDown;
+    QToolButton* dropDownButton = nullptr;
     QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
     OfferSource offerSource;

@@ -23,10 +23,13 @@ QAccessibleInterface* entryFactory(const QString& className, QObject* object) {
 }
 
 // The mark is drawn by a tool button the entry makes for its action. It only shows the
-// entry's state, so to assistive technology it is a named picture with nothing to press.
+// entry's state, so to assistive technology it is a named picture with nothing to press. The
+// entry's other such button, the arrow that opens the offers, stays Qt's button, named, with
+// its Press action.
 QAccessibleInterface* markFactory(const QString&, QObject* object) {
     auto* button = qobject_cast<QToolButton*>(object);
-    if (button != nullptr && qobject_cast<SubnetEntry*>(button->parentWidget()) != nullptr) {
+    auto* entry = button != nullptr ? qobject_cast<SubnetEntry*>(button->parentWidget()) : nullptr;
+    if (entry != nullptr && button != entry->offersButton()) {
         return new QAccessibleWidget(button, QAccessible::Graphic);
     }
     return nullptr;
