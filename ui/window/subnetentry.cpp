@@ -308,10 +308,28 @@ void SubnetEntry::passOn(const QMouseEvent& press) {
     QCoreApplication::sendEvent(handle, &again);
 }
 
+// The offer highlighted has the screen reader's focus from now until the list closes. It
+// shows in the entry just after the list has told the screen reader of it: a text change
+// told first would be read as the entry's, before the offer.
 void SubnetEntry::showInEntry(const QString& prefix) {
-    if (text() != prefix) {
-        setText(prefix);
+    onOffer = true;
+    pendingOffer = prefix;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (completions->popup()->isVisible()) {
+                showPendingOffer();
+            }
+            pendingOffer.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void SubnetEntry::showPendingOffer() {
+    if (!pendingOffer.isNull() && text() != pendingOffer) {
+        setText(pendingOffer);
     }
+    pendingOffer.clear();
 }
 
 // Escape in the list, or any other way of closing it without a choice, gives back what was
@@ -325,6 +343,7 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
             if (!completions->popup()->rect().contains(press->position().toPoint())) {
                 // A click elsewhere keeps what the entry shows, as Tab does: the offer
                 // highlighted is what a click on Scan scans.
+                showPendingOffer();
                 chosen = true;
                 typed = text();
                 completions->popup()->hide();
@@ -335,6 +354,8 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
             placeList();
             popupShown();
         } else if (event->type() == QEvent::Hide) {
+            // However it closes, it closes on the offer last highlighted, shown or not yet.
+            showPendingOffer();
             // A choice is reported just after the list hides: decide once it has been.
             QMetaObject::invokeMethod(this, &SubnetEntry::popupHidden, Qt::QueuedConnection);
         }
@@ -346,6 +367,7 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
 void SubnetEntry::popupShown() {
     chosen = false;
     focusPassedOn = false;
+    onOffer = false;
     sayCount();
 }
 
@@ -369,20 +391,30 @@ void SubnetEntry::popupHidden() {
     if (completions->popup()->isVisible()) {
         return;
     }
-    if (!chosen && text() != typed) {
-        setText(typed);
-    }
     // The screen reader's focus was on an offer of the list, which is gone: it comes back to
-    // the entry, which it reads with the text it now holds (the choice, or what was typed),
-    // and the keys typed next are echoed again. A click that closed it on another control
-    // gives that control the focus, which says so itself.
+    // the entry, which it reads with the text it holds, and the keys typed next are echoed
+    // again. The focus is told before the text is given back: a screen reader that saw the
+    // caret move first would take the entry as its focus silently and then find the focus
+    // event old news. Where no offer was highlighted, the screen reader never left the
+    // entry, so the closing is said. A click that closed it on another control gives that
+    // control the focus, which says so itself.
+    const bool wasOnOffer = onOffer;
+    onOffer = false;
+    pendingOffer.clear();
     if (hasFocus() && !focusPassedOn && QAccessible::isActive()) {
         QAccessibleEvent focused(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focused);
+        if (!wasOnOffer && !chosen) {
+            emit announce(tr("List closed"));
+        }
+    }
+    if (!chosen && text() != typed) {
+        setText(typed);
     }
 }
 
 void SubnetEntry::offerChosen(const QString& prefix) {
+    pendingOffer.clear();
     chosen = true;
     typed = prefix;
     if (text() != prefix) { // shown already while highlighted: no second text change

@@ -29,7 +29,8 @@ QAccessibleInterface* entryFactory(const QString& className, QObject* object) {
 QAccessibleInterface* markFactory(const QString&, QObject* object) {
     auto* button = qobject_cast<QToolButton*>(object);
     auto* entry = button != nullptr ? qobject_cast<SubnetEntry*>(button->parentWidget()) : nullptr;
-    if (entry != nullptr && button != entry->offersButton()) {
+    // (Told by its action: the factory may be asked while the button is being made.)
+    if (entry != nullptr && button->defaultAction() != entry->offersAction()) {
         return new QAccessibleWidget(button, QAccessible::Graphic);
     }
     return nullptr;
@@ -62,6 +63,7 @@ QWidget* SubnetEntryAccessible::shownPopup() const {
 
 QAccessible::State SubnetEntryAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
+    state.focused = state.focused && !entry()->offerHasFocus();
     state.editable = !entry()->isReadOnly();
     state.readOnly = entry()->isReadOnly();
     state.selectableText = true;
