@@ -639,9 +639,10 @@ private slots:
     }
 
     // Typing a prefix opens no list and says nothing over the keys' echo; Down opens the
-    // list of offers and says its count. However the list closes, the entry is told focused
-    // again, once, so that the screen reader leaves the offer it was on and echoes the
-    // next keys typed into the entry.
+    // list of offers and says its count. While an offer is highlighted the entry is not told
+    // focused. However the list closes from an offer, the entry is told focused again, once,
+    // so that the screen reader leaves the offer it was on and echoes the next keys typed
+    // into the entry; closed with no offer highlighted, "List closed" is said.
     void offersAreSpokenWhenAskedForAndGiveTheFocusBack() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -688,15 +689,22 @@ private slots:
             QString text;
         } closings[] = {{Qt::Key_Escape, 2, prefix}, {Qt::Key_Return, 3, QStringLiteral("10.8.0")}};
         int opened = 0;
+        QAccessibleInterface* accessibleEntry = QAccessible::queryAccessibleInterface(entry);
         for (const auto& closing : closings) {
             QVERIFY(press(Qt::Key_Down));
             QTRY_VERIFY(popup->isVisible());
             ++opened;
             QTRY_COMPARE(offersSaid().size(), opened);
             QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
+            QVERIFY(accessibleEntry->state().focused);
+            const int focusedOnOpening = BridgeWatch::entryFocused();
             for (int down = 1; down < closing.downs; ++down) {
                 QVERIFY(press(Qt::Key_Down));
+                // The offer has the screen reader's focus, not the entry showing it, so
+                // the next move is read as the offer alone.
+                QVERIFY(!accessibleEntry->state().focused);
             }
+            QCOMPARE(BridgeWatch::entryFocused(), focusedOnOpening);
             const int focusedBefore = BridgeWatch::entryFocused();
             QVERIFY(press(closing.close));
             QTRY_VERIFY(!popup->isVisible());
@@ -707,6 +715,16 @@ private slots:
         }
         QVERIFY(press(Qt::Key_Backspace)); // the next key reaches the entry
         QTRY_COMPARE(entry->text(), QStringLiteral("10.8."));
+        // Escape straight after opening: the screen reader never left the entry, so the
+        // closing itself is said.
+        QVERIFY(press(Qt::Key_Down));
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_VERIFY(!popup->isVisible());
+        QTRY_VERIFY2(BridgeWatch::spoken().contains(QStringLiteral("List closed")),
+                     qPrintable(BridgeWatch::spoken().join(u'|')));
+        QVERIFY(accessibleEntry->state().focused);
+        QCOMPARE(entry->text(), QStringLiteral("10.8."));
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each

@@ -205,18 +205,23 @@ private slots:
     }
 
     // The validity mark is a picture to assistive technology, named by the state it shows,
-    // with nothing to press.
+    // with nothing to press; the entry's only button is the arrow that opens the offers.
     void validityMarkIsANamedPicture() {
         AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
         QAccessibleInterface* mark = nullptr;
+        QStringList buttons;
         for (int i = 0; i < accessible->childCount(); ++i) {
-            QVERIFY(accessible->child(i)->role() != QAccessible::Button);
+            if (accessible->child(i)->role() == QAccessible::Button) {
+                buttons << accessible->child(i)->text(QAccessible::Name);
+            }
             if (accessible->child(i)->role() == QAccessible::Graphic) {
+                QVERIFY(!mark);
                 mark = accessible->child(i);
             }
         }
+        QCOMPARE(buttons, QStringList{QStringLiteral("Show the networks of this computer")});
         QVERIFY(mark);
         QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Valid subnet"));
         QVERIFY(!mark->actionInterface() || mark->actionInterface()->actionNames().isEmpty());
