@@ -465,6 +465,41 @@ private slots:
         QCOMPARE(got, answers);
     }
 
+    // A screen reader finds the entry's arrow over AT-SPI as a push button by its name, and
+    // its press (a screen reader's click) opens the list of offers, which says its count.
+    void theArrowIsPressedOverTheBus() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        AppFixture finder(fake::freePort());
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.0"), {QStringLiteral("lo")}}};
+        });
+        const BridgeWatch watch;
+        QProcess reader;
+        reader.start(QStringLiteral(ATSPI_ARROW),
+                     {QString::number(QCoreApplication::applicationPid())});
+        // The window answers the reader's questions from its event loop: keep it running.
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 30000);
+        const QStringList lines =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 3, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.at(0), QStringLiteral("role:push button"));
+        QVERIFY2(lines.at(1).split(u':').last().split(u',').contains(QStringLiteral("Press")),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(2), QStringLiteral("pressed:True"));
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(entry->hasFocus());
+        QTRY_COMPARE(BridgeWatch::spoken().filter(QStringLiteral("offered")),
+                     QStringList{QStringLiteral("1 network offered")});
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+    }
+
     // Many presses in quick succession: speech keeps up. What earlier presses still had
     // waiting is dropped; the end is told within a second of the newest scan's own "Scan
     // complete." row whatever older sweeps still do, with the number of distinct devices
