@@ -12,8 +12,9 @@
 # Orca says progress bars' values once a second, in any application (its defaults: every
 # 10 s, in the active one); mid-sweep, Orca's flat review keys read the line under the Scan
 # button, where the bar is; "offers" types "127.0.0" key by key into the emptied entry,
-# then opens the list of offers with Down, chooses one with Return and types on, and again
-# closes it with Escape and types on (see tests/ui/a11y_harness.cpp). Then prints
+# then opens the list of offers with Down, goes through it, chooses one with Return and types
+# on, closes it with Escape three times, then opens it with a click on the entry's arrow and
+# closes it with an instant click on Scan (see tests/ui/a11y_harness.cpp). Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root
 # for the private network, and xdotool for "entry", "rest", "focus", "offers" and "menu"

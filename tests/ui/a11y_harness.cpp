@@ -26,8 +26,9 @@
 // desktop keys: KP_Up says the line under review, KP_Page_Up moves to the next) goes down
 // from the Scan button to the list's first line, where the bar is. "offers": in the network of
 // "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then the offers are
-// used and closed twice (Return, then Escape), each time followed by typing (see
-// typeThenOpenOffers).
+// used and closed four times (Return, then Escape), the first two followed by typing, then
+// opened with a click on the entry's arrow and closed by an instant click on Scan (see
+// typeThenOpenOffers); it quits after 30 seconds.
 #include "tests/support/fakelan.h"
 #include "tests/ui/runcommand.h"
 #include "ui/results/resultsfeed.h"
@@ -220,9 +221,12 @@ void scanUnseen(MainWindow& window) {
 }
 
 // Keys typed one a second into the emptied entry: "127.0.0" (which opens no list), then
-// Down to open the offers and Down onto the first, Return to choose it, BackSpace and "7"
-// typed at once in the entry; again Down twice, Escape, and "9" typed. The screen reader
-// should echo the keys typed after each closing.
+// Down to open the offers and Down three times through them, Return to choose one, BackSpace
+// and "7" typed at once in the entry; again Down twice, Escape, and "9" typed; Down and
+// Escape twice more. Then the pointer: a click on the entry's arrow opens the list, Down
+// moves onto an offer, and a click on Scan Subnet with its press and release back to back
+// closes the list and scans what the entry shows. The screen reader should say the list's
+// name and size once per opening, each offer alone, each closing, and the keys typed after.
 void typeThenOpenOffers(MainWindow& window) {
     SubnetEntry* entry = window.subnetEntry();
     const QPoint centre = entry->mapToGlobal(entry->rect().center());
@@ -231,13 +235,27 @@ void typeThenOpenOffers(MainWindow& window) {
     for (const QChar key : QStringLiteral("127.0.0")) {
         steps << QStringLiteral("type ") + key;
     }
-    steps << QStringLiteral("key Down") << QStringLiteral("key Down")
-          << QStringLiteral("key Return") << QStringLiteral("key BackSpace")
-          << QStringLiteral("type 7") << QStringLiteral("key Down") << QStringLiteral("key Down")
-          << QStringLiteral("key Escape") << QStringLiteral("type 9");
+    const QString down = QStringLiteral("key Down");
+    const QString escape = QStringLiteral("key Escape");
+    steps << down << down << down << down << QStringLiteral("key Return")
+          << QStringLiteral("key BackSpace") << QStringLiteral("type 7") << down << down << escape
+          << QStringLiteral("type 9") << down << escape << down << escape;
+    const QWidget* arrow = entry->offersButton();
+    const QPoint arrowAt = arrow->mapToGlobal(arrow->rect().center());
+    const QPoint scanAt = window.scanButton()->mapToGlobal(window.scanButton()->rect().center());
+    steps
+        << QStringLiteral("mousemove %1 %2 click 1").arg(arrowAt.x()).arg(arrowAt.y()) << down
+        << QStringLiteral("mousemove %1 %2 mousedown 1 mouseup 1").arg(scanAt.x()).arg(scanAt.y());
     for (qsizetype i = 0; i < steps.size(); ++i) {
         at(1000 * static_cast<int>(i + 1), window, [step = steps[i]] { xdotool(step); });
     }
+    QObject::connect(window.resultsFeed()->model(), &QAbstractItemModel::rowsInserted, &window,
+                     [&window, entry](const QModelIndex&, int first) {
+                         if (first == 0) {
+                             stamp(QStringLiteral("scan started, the entry showing ") +
+                                   entry->text());
+                         }
+                     });
 }
 
 // Two presses 1.5 s apart; the display is saved once 254 devices are listed while the
@@ -336,7 +354,7 @@ int main(int argc, char** argv) {
         }
         if (mode == "offers") {
             typeThenOpenOffers(window);
-            at(kLongRunMs, window, [&window] { window.close(); });
+            at(kLongRunMs + 8000, window, [&window] { window.close(); });
             return;
         }
         if (mode == "full" || mode == "rest" || mode == "progress") {

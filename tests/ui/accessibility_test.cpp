@@ -465,6 +465,41 @@ private slots:
         QCOMPARE(got, answers);
     }
 
+    // A screen reader finds the entry's arrow over AT-SPI as a push button by its name, and
+    // its press (a screen reader's click) opens the list of offers, which says its count.
+    void theArrowIsPressedOverTheBus() {
+        if (!activateAccessibility()) {
+            QSKIP(kNotActive);
+        }
+        AppFixture finder(fake::freePort());
+        finder.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.0"), {QStringLiteral("lo")}}};
+        });
+        const BridgeWatch watch;
+        QProcess reader;
+        reader.start(QStringLiteral(ATSPI_ARROW),
+                     {QString::number(QCoreApplication::applicationPid())});
+        // The window answers the reader's questions from its event loop: keep it running.
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 30000);
+        const QStringList lines =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 3, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.at(0), QStringLiteral("role:push button"));
+        QVERIFY2(lines.at(1).split(u':').last().split(u',').contains(QStringLiteral("Press")),
+                 qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(2), QStringLiteral("pressed:True"));
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(entry->hasFocus());
+        QTRY_COMPARE(BridgeWatch::spoken().filter(QStringLiteral("offered")),
+                     QStringList{QStringLiteral("1 network offered")});
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+    }
+
     // Many presses in quick succession: speech keeps up. What earlier presses still had
     // waiting is dropped; the end is told within a second of the newest scan's own "Scan
     // complete." row whatever older sweeps still do, with the number of distinct devices
@@ -639,9 +674,10 @@ private slots:
     }
 
     // Typing a prefix opens no list and says nothing over the keys' echo; Down opens the
-    // list of offers and says its count. However the list closes, the entry is told focused
-    // again, once, so that the screen reader leaves the offer it was on and echoes the
-    // next keys typed into the entry.
+    // list of offers and says its count. While an offer is highlighted the entry is not told
+    // focused. However the list closes from an offer, the entry is told focused again, once,
+    // so that the screen reader leaves the offer it was on and echoes the next keys typed
+    // into the entry; closed with no offer highlighted, "List closed" is said.
     void offersAreSpokenWhenAskedForAndGiveTheFocusBack() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -688,15 +724,22 @@ private slots:
             QString text;
         } closings[] = {{Qt::Key_Escape, 2, prefix}, {Qt::Key_Return, 3, QStringLiteral("10.8.0")}};
         int opened = 0;
+        QAccessibleInterface* accessibleEntry = QAccessible::queryAccessibleInterface(entry);
         for (const auto& closing : closings) {
             QVERIFY(press(Qt::Key_Down));
             QTRY_VERIFY(popup->isVisible());
             ++opened;
             QTRY_COMPARE(offersSaid().size(), opened);
             QCOMPARE(offersSaid().last(), QStringLiteral("2 networks offered"));
+            QVERIFY(accessibleEntry->state().focused);
+            const int focusedOnOpening = BridgeWatch::entryFocused();
             for (int down = 1; down < closing.downs; ++down) {
                 QVERIFY(press(Qt::Key_Down));
+                // The offer has the screen reader's focus, not the entry showing it, so
+                // the next move is read as the offer alone.
+                QVERIFY(!accessibleEntry->state().focused);
             }
+            QCOMPARE(BridgeWatch::entryFocused(), focusedOnOpening);
             const int focusedBefore = BridgeWatch::entryFocused();
             QVERIFY(press(closing.close));
             QTRY_VERIFY(!popup->isVisible());
@@ -707,6 +750,16 @@ private slots:
         }
         QVERIFY(press(Qt::Key_Backspace)); // the next key reaches the entry
         QTRY_COMPARE(entry->text(), QStringLiteral("10.8."));
+        // Escape straight after opening: the screen reader never left the entry, so the
+        // closing itself is said.
+        QVERIFY(press(Qt::Key_Down));
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(press(Qt::Key_Escape));
+        QTRY_VERIFY(!popup->isVisible());
+        QTRY_VERIFY2(BridgeWatch::spoken().contains(QStringLiteral("List closed")),
+                     qPrintable(BridgeWatch::spoken().join(u'|')));
+        QVERIFY(accessibleEntry->state().focused);
+        QCOMPARE(entry->text(), QStringLiteral("10.8."));
     }
 
     // What reaches the bridge when a scan runs: its start, its devices and its end, each

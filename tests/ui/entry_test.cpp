@@ -6,14 +6,18 @@
 #include "ui/window/entrytext.h"
 #include "ui/window/offeredprefixes.h"
 #include "ui/window/subnetentry.h"
+#include "ui/window/subnetentryplacement.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCompleter>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolButton>
 
 namespace {
 
@@ -429,12 +433,12 @@ private slots:
             QTest::keyClick(popup, Qt::Key_Down);
         }
         QCOMPARE(popup->currentIndex().row(), 1);
-        QCOMPARE(entry->text(), QStringLiteral("10.8.0"));
+        QTRY_COMPARE(entry->text(), QStringLiteral("10.8.0"));
         for (int up = 0; up < 4; ++up) {
             QTest::keyClick(popup, Qt::Key_Up);
         }
         QCOMPARE(popup->currentIndex().row(), 0);
-        QCOMPARE(entry->text(), QStringLiteral("192.168.1"));
+        QTRY_COMPARE(entry->text(), QStringLiteral("192.168.1"));
         closeList(entry);
     }
 
@@ -545,6 +549,128 @@ private slots:
                      count == 1 ? QStringLiteral("1 network offered")
                                 : QStringLiteral("%1 networks offered").arg(count));
         }
+    }
+
+    // The list stands under the entry, as wide as it and from its left edge, in either
+    // layout direction: below what it must not cover, above the entry where the screen has
+    // no room below, on the larger side shortened where neither has room, and moved only as
+    // far as it must to stay on the screen.
+    void listIsPlacedUnderTheEntry_data() {
+        QTest::addColumn<QRect>("entry");
+        QTest::addColumn<int>("clearBelow");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("place");
+        const QRect screen(0, 0, 900, 700);
+        QTest::newRow("room below")
+            << QRect(10, 50, 480, 22) << 100 << 40 << screen << QRect(10, 100, 480, 40);
+        QTest::newRow("just room below")
+            << QRect(10, 50, 480, 22) << 660 << 40 << screen << QRect(10, 660, 480, 40);
+        QTest::newRow("no room below: above the entry")
+            << QRect(10, 600, 480, 22) << 661 << 40 << screen << QRect(10, 560, 480, 40);
+        QTest::newRow("neither: the larger side below")
+            << QRect(10, 30, 480, 22) << 80 << 900 << screen << QRect(10, 80, 480, 620);
+        QTest::newRow("neither: the larger side above")
+            << QRect(10, 600, 480, 22) << 650 << 900 << screen << QRect(10, 0, 480, 600);
+        QTest::newRow("entry past the right edge")
+            << QRect(700, 50, 480, 22) << 100 << 40 << screen << QRect(420, 100, 480, 40);
+        QTest::newRow("entry past the left edge")
+            << QRect(-30, 50, 480, 22) << 100 << 40 << screen << QRect(0, 100, 480, 40);
+        QTest::newRow("entry wider than the screen")
+            << QRect(-30, 50, 1000, 22) << 100 << 40 << screen << QRect(0, 100, 900, 40);
+        QTest::newRow("a second screen to the left")
+            << QRect(-1500, 50, 480, 22) << 100 << 40 << QRect(-1920, 0, 1920, 1080)
+            << QRect(-1500, 100, 480, 40);
+    }
+    void listIsPlacedUnderTheEntry() {
+        QFETCH(QRect, entry);
+        QFETCH(int, clearBelow);
+        QFETCH(int, height);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, place);
+        QCOMPARE(offersListPlace(entry, clearBelow, height, screen), place);
+    }
+
+    // In the window, the list opens under the entry and the Scan button, never over the
+    // button and never beside the window: its left and right edges are the entry's in
+    // either direction, and right to left its rows read from the right.
+    void listOpensUnderTheEntryInEitherDirection_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void listOpensUnderTheEntryInEitherDirection() {
+        QFETCH(bool, rightToLeft);
+        AppFixture finder(fake::freePort());
+        finder.window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        finder.window.move(120, 40);
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = emptiedEntryOfTwoNetworks(finder);
+        openList(entry);
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        const QRect onScreen(entry->mapToGlobal(QPoint(0, 0)), entry->size());
+        const QPushButton* button = finder.window.scanButton();
+        const int buttonBottom = button->mapToGlobal(QPoint(0, button->height())).y();
+        QCOMPARE(popup->geometry().left(), onScreen.left());
+        QCOMPARE(popup->geometry().right(), onScreen.right());
+        QVERIFY2(
+            popup->geometry().top() >= buttonBottom,
+            qPrintable(QStringLiteral("%1 < %2").arg(popup->geometry().top()).arg(buttonBottom)));
+        QCOMPARE(popup->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        // Typing on narrows the list; the completer places it again, and it stays put.
+        QTest::keyClick(popup, Qt::Key_1);
+        QTRY_COMPARE(offered(entry).size(), 2);
+        QTest::keyClick(popup, Qt::Key_9);
+        QTRY_COMPARE(offered(entry).size(), 1);
+        QCOMPARE(popup->geometry().left(), onScreen.left());
+        QCOMPARE(popup->geometry().right(), onScreen.right());
+        closeList(entry);
+    }
+
+    // A pointer opens the list with the arrow at the entry's end, which takes the keyboard
+    // to the entry and says the count as Down does; a click on the arrow of an open list
+    // closes it and opens nothing. To assistive technology the arrow is a named button whose
+    // Press opens the list; it is never a stop of Tab's.
+    void theArrowOpensTheOffers() {
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] { return kTwoNetworks; });
+        QPushButton* button = finder.window.scanButton();
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QToolButton* arrow = entry->offersButton();
+        QVERIFY(arrow);
+        QVERIFY(arrow->isVisible());
+        QCOMPARE(arrow->focusPolicy(), Qt::NoFocus);
+        QSignalSpy spoken(entry, &SubnetEntry::announce);
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(entry->hasFocus());
+        QCOMPARE(spoken.size(), 1);
+        QCOMPARE(spoken.at(0).at(0).toString(), QStringLiteral("2 networks offered"));
+        // The click that closes it reaches the window as the pointer's does.
+        QWindow* window = finder.window.windowHandle();
+        const QPoint at = window->mapFromGlobal(arrow->mapToGlobal(arrow->rect().center()));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!popup->isVisible());
+        QTest::qWait(50); // a list opened again would come from a queued step
+        QVERIFY(!popup->isVisible());
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(arrow);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name),
+                 QStringLiteral("Show the networks of this computer"));
+        QCOMPARE(accessible->parent()->object(), entry);
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(popup->isVisible());
+        closeList(entry);
     }
 
     // The prompt stands on the side the layout reads from, in either direction.

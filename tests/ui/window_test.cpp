@@ -52,6 +52,19 @@ protected:
     }
 };
 
+// A press and its release handed to window back to back, with nothing run between them, as
+// a tap or a clicker's click arrives (QTest's own clicks let posted events run between).
+void instantClick(QWindow* window, const QPoint& at) {
+    const QPointF local(at);
+    const QPointF global = window->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -192,18 +205,23 @@ private slots:
     }
 
     // The validity mark is a picture to assistive technology, named by the state it shows,
-    // with nothing to press.
+    // with nothing to press; the entry's only button is the arrow that opens the offers.
     void validityMarkIsANamedPicture() {
         AppFixture finder(fake::freePort());
         SubnetEntry* entry = finder.window.subnetEntry();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry);
         QAccessibleInterface* mark = nullptr;
+        QStringList buttons;
         for (int i = 0; i < accessible->childCount(); ++i) {
-            QVERIFY(accessible->child(i)->role() != QAccessible::Button);
+            if (accessible->child(i)->role() == QAccessible::Button) {
+                buttons << accessible->child(i)->text(QAccessible::Name);
+            }
             if (accessible->child(i)->role() == QAccessible::Graphic) {
+                QVERIFY(!mark);
                 mark = accessible->child(i);
             }
         }
+        QCOMPARE(buttons, QStringList{QStringLiteral("Show the networks of this computer")});
         QVERIFY(mark);
         QCOMPARE(mark->text(QAccessible::Name), QStringLiteral("Valid subnet"));
         QVERIFY(!mark->actionInterface() || mark->actionInterface()->actionNames().isEmpty());
@@ -360,6 +378,126 @@ private slots:
         QVERIFY(!popup->isVisible());
         QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
         QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
+    }
+
+    // With the list of offers open, one click anywhere else closes it and is the click of
+    // what lies under the pointer, however short: a press and release back to back (a tap,
+    // a clicker, a screen reader's click) on Scan Subnet starts one sweep, and on a device
+    // row under the window opens its page once, as a click held a while does. Clicks go
+    // through the window, as the pointer's do.
+    void anInstantClickReachesWhatIsUnderTheList_data() {
+        QTest::addColumn<QString>("target"); // "scan" or "row"
+        QTest::addColumn<bool>("held");      // the release waits for the list to close
+        QTest::newRow("instant click on Scan") << "scan" << false;
+        QTest::newRow("held click on Scan") << "scan" << true;
+        QTest::newRow("instant click on a row") << "row" << false;
+        QTest::newRow("held click on a row") << "row" << true;
+    }
+    void anInstantClickReachesWhatIsUnderTheList() {
+        QFETCH(QString, target);
+        QFETCH(bool, held);
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        for (int host = 1; host <= 12; ++host) {
+            finder.present(ScanResult{"127.0.0." + std::to_string(host), "Norvale Basic", ""});
+        }
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.0"), {QStringLiteral("lo")}}};
+        });
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTest::keyClick(entry, Qt::Key_Down);
+        QTRY_VERIFY(popup->isVisible());
+        // The last row, well under the list.
+        ResultsView* list = finder.results();
+        const QModelIndex last = finder.row(11);
+        QWidget* aimed = target == QLatin1String("scan")
+                             ? static_cast<QWidget*>(finder.window.scanButton())
+                             : list->viewport();
+        const QPoint local = target == QLatin1String("scan") ? aimed->rect().center()
+                                                             : list->textRect(last).center();
+        const QPoint onScreen = aimed->mapToGlobal(local);
+        QVERIFY(!popup->geometry().contains(onScreen));
+        QWindow* window = finder.window.windowHandle();
+        const QPoint at = window->mapFromGlobal(onScreen);
+        if (held) {
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTRY_VERIFY(!popup->isVisible());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        } else {
+            instantClick(window, at);
+        }
+        QTRY_VERIFY(!popup->isVisible());
+        if (target == QLatin1String("scan")) {
+            QTRY_COMPARE(finder.sweepsStarted(), 1);
+            QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
+            QVERIFY(!finder.window.scanButton()->isDown());
+        } else {
+            QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.12")});
+            QCOMPARE(finder.sweepsStarted(), 0);
+        }
+        QTest::qWait(50); // a press replayed late would come from a queued step
+        QCOMPARE(finder.sweepsStarted(), target == QLatin1String("scan") ? 1 : 0);
+        QCOMPARE(recorder.opened.size(), target == QLatin1String("scan") ? 0 : 1);
+    }
+
+    // What the entry shows is what a press scans: Down three times highlights the second
+    // offer and shows it in the entry; a click on Scan (instant or held), Tab and Space, or
+    // Return then a click, all scan that prefix, not the one typed before the list opened.
+    // Only the shown prefix (127.0.0) has a device.
+    void theOfferShownIsTheOneScanned_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("instant click") << "instant";
+        QTest::newRow("held click") << "held";
+        QTest::newRow("Tab and Space") << "tab";
+        QTest::newRow("Return, then a click") << "return";
+    }
+    void theOfferShownIsTheOneScanned() {
+        QFETCH(QString, how);
+        fake::FakeLan lan;
+        lan.add(5, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        AppFixture finder(lan.port(), QStringLiteral("127.0.1"));
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        SubnetEntry* entry = finder.window.subnetEntry();
+        entry->setOfferSource([] {
+            return QList<OfferedPrefix>{{QStringLiteral("127.0.1"), {QStringLiteral("lo")}},
+                                        {QStringLiteral("127.0.0"), {QStringLiteral("lo")}}};
+        });
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QAbstractItemView* popup = entry->prefixCompleter()->popup();
+        QTest::keyClick(entry, Qt::Key_Down);
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTRY_COMPARE(entry->text(), QStringLiteral("127.0.0"));
+        QPushButton* button = finder.window.scanButton();
+        QWindow* window = finder.window.windowHandle();
+        const QPoint at = window->mapFromGlobal(button->mapToGlobal(button->rect().center()));
+        if (how == QLatin1String("tab")) {
+            QTest::keyClick(popup, Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), button);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            if (how == QLatin1String("return")) {
+                QTest::keyClick(popup, Qt::Key_Return);
+                QTRY_VERIFY(!popup->isVisible());
+            }
+            if (how == QLatin1String("held")) {
+                QTest::mousePress(window, Qt::LeftButton, {}, at);
+                QTRY_VERIFY(!popup->isVisible());
+                QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            } else {
+                instantClick(window, at);
+            }
+        }
+        QTRY_COMPARE(finder.sweepsStarted(), 1);
+        QCOMPARE(entry->text(), QStringLiteral("127.0.0"));
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().value(2), QStringLiteral("Scan complete."),
+                                  kSweepEndsMs);
+        QCOMPARE(finder.rowTexts().value(1), QStringLiteral("[+] 127.0.0.5 - Norvale Basic"));
     }
 
     void tabMovesFromEntryToButtonToTheFirstLink() {

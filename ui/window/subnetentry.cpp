@@ -2,6 +2,7 @@
 #include "subnetentry.h"
 
 #include "ui/common/owncolours.h"
+#include "ui/window/subnetentryplacement.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -14,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QStandardItemModel>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -57,6 +60,40 @@ QIcon markIcon(bool ok, const QColor& colour, const QColor& base) {
     return icon;
 }
 
+// What the completer adds to its rows' height for the list's frame.
+constexpr int kListFrame = 6;
+
+// The style's own down arrow, at two scales, in the entry's text colour.
+QIcon arrowIcon(const QWidget& entry) {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(kMarkSize * scale, kMarkSize * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        QStyleOption option;
+        option.initFrom(&entry);
+        option.rect = QRect(0, 0, kMarkSize, kMarkSize);
+        option.state = QStyle::State_Enabled;
+        option.palette.setColor(QPalette::ButtonText, entry.palette().color(QPalette::Text));
+        option.palette.setColor(QPalette::WindowText, entry.palette().color(QPalette::Text));
+        entry.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &entry);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The tool button the line edit made to show action.
+QToolButton* buttonOf(const QLineEdit& entry, const QAction* action) {
+    for (QToolButton* button : entry.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->defaultAction() == action) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 constexpr int kPrefixRole = Qt::UserRole + 1;
 
 // Down or Alt+Down: the keys that open the list of offers, or move into it. The keypad
@@ -77,8 +114,9 @@ QStandardItem* offerItem(const QString& prefix, const QString& display, const QS
 } // namespace
 
 SubnetEntry::SubnetEntry(QWidget* parent)
-    : QLineEdit(parent), mark(new QAction(this)), offerSource(machinePrefixes),
-      offered(new QStandardItemModel(this)), completions(new QCompleter(offered, this)) {
+    : QLineEdit(parent), mark(new QAction(this)), dropDown(new QAction(this)),
+      offerSource(machinePrefixes), offered(new QStandardItemModel(this)),
+      completions(new QCompleter(offered, this)) {
     // The list shows "prefix — where"; what is matched and inserted is the prefix alone.
     completions->setCompletionRole(kPrefixRole);
     completions->setCompletionMode(QCompleter::PopupCompletion);
@@ -109,8 +147,21 @@ SubnetEntry::SubnetEntry(QWidget* parent)
     connect(matches, &QAbstractItemModel::layoutChanged, this, &SubnetEntry::describeCount);
     connect(matches, &QAbstractItemModel::rowsInserted, this, &SubnetEntry::describeCount);
     connect(matches, &QAbstractItemModel::rowsRemoved, this, &SubnetEntry::describeCount);
+    // The arrow a pointer opens the list with, at the entry's far end, as on a combo box.
+    dropDown->setText(tr("Show the networks of this computer"));
+    dropDown->setToolTip(dropDown->text());
+    drawArrow();
+    addAction(dropDown, QLineEdit::TrailingPosition);
+    dropDownButton = buttonOf(*this, dropDown);
+    if (dropDownButton != nullptr) {
+        dropDownButton->setFocusPolicy(Qt::NoFocus);
+        dropDownButton->setObjectName(QStringLiteral("offersButton"));
+        dropDownButton->setAccessibleName(dropDown->text());
+    }
+    connect(dropDown, &QAction::triggered, this, &SubnetEntry::offersAsked);
+    // The mark stands inside the arrow (the first trailing action is the outermost).
     addAction(mark, QLineEdit::TrailingPosition);
-    markButton = findChild<QToolButton*>();
+    markButton = buttonOf(*this, mark);
     if (markButton != nullptr) {
         markButton->setFocusPolicy(Qt::NoFocus);
     }
@@ -171,8 +222,22 @@ void SubnetEntry::openOffers() {
         return;
     }
     typed = text();
+    completions->popup()->setLayoutDirection(layoutDirection());
     completions->setCompletionPrefix(QString());
     completions->complete(listArea());
+    placeList();
+}
+
+// The arrow, clicked or pressed by assistive technology: the list opens for the entry, which
+// takes the keyboard focus so that the arrow keys and typing go on from there.
+void SubnetEntry::offersAsked() {
+    if (completions->popup()->isVisible()) {
+        return;
+    }
+    if (!hasFocus()) {
+        setFocus(Qt::MouseFocusReason);
+    }
+    openOffers();
 }
 
 // Typing on while the list shows narrows it; it closes when nothing is left to offer.
@@ -187,6 +252,7 @@ void SubnetEntry::typedWhileOpen(const QString& now) {
         return;
     }
     completions->complete(listArea());
+    placeList();
 }
 
 // The list opens under the entry and under the widget named by setOffersBelow, so that it
@@ -201,27 +267,69 @@ QRect SubnetEntry::listArea() const {
     return area;
 }
 
+// The completer places the list from the entry's trailing corner, which right to left is
+// its right edge: the list would stand beside the window. It goes under the entry instead,
+// in either direction, before it is first drawn and whenever the completer moves it.
+void SubnetEntry::placeList() {
+    QAbstractItemView* popup = completions->popup();
+    const QScreen* where = screen();
+    if (where == nullptr) {
+        return;
+    }
+    const int rows = std::min(completions->maxVisibleItems(), popup->model()->rowCount());
+    const int height =
+        std::max(popup->sizeHintForRow(0) * rows + kListFrame, popup->minimumHeight());
+    const QRect onScreen(mapToGlobal(QPoint(0, 0)), size());
+    const int clearBelow = mapToGlobal(QPoint(0, listArea().bottom() + 1)).y();
+    const QRect place = offersListPlace(onScreen, clearBelow, height, where->availableGeometry());
+    if (popup->geometry() != place) {
+        popup->setGeometry(place);
+    }
+}
+
 // A press outside the list closes it and is the press of whatever it was aimed at in this
-// window: one click on the Scan button scans. Qt would replay it only where the list could
-// grab the pointer (not on every platform), so the list replays none and this does, always.
+// window, at once: its release, which may already be on its way right behind it (a tap, a
+// clicker, a screen reader's click), finds the press done, so one click on the Scan button
+// scans and one on a device row opens its page, however short. Qt would replay the press
+// later, and only where the list could grab the pointer, so the list replays none and this
+// delivers it, always. A press on the arrow only closes the list.
 void SubnetEntry::passOn(const QMouseEvent& press) {
     QWindow* handle = window()->windowHandle();
     const QPoint global = press.globalPosition().toPoint();
     QWidget* target = QApplication::widgetAt(global);
-    if (handle == nullptr || target == nullptr || target->window() != window()) {
+    if (handle == nullptr || target == nullptr || target->window() != window() ||
+        target == dropDownButton) {
         return;
     }
     focusPassedOn = (target->focusPolicy() & Qt::ClickFocus) != 0;
     const QPointF at = handle->mapFromGlobal(press.globalPosition());
-    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, at, at,
-                                                        press.globalPosition(), press.button(),
-                                                        press.buttons(), press.modifiers()));
+    QMouseEvent again(QEvent::MouseButtonPress, at, at, press.globalPosition(), press.button(),
+                      press.buttons(), press.modifiers());
+    QCoreApplication::sendEvent(handle, &again);
 }
 
+// The offer highlighted has the screen reader's focus from now until the list closes. It
+// shows in the entry just after the list has told the screen reader of it: a text change
+// told first would be read as the entry's, before the offer.
 void SubnetEntry::showInEntry(const QString& prefix) {
-    if (text() != prefix) {
-        setText(prefix);
+    onOffer = true;
+    pendingOffer = prefix;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (completions->popup()->isVisible()) {
+                showPendingOffer();
+            }
+            pendingOffer.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void SubnetEntry::showPendingOffer() {
+    if (!pendingOffer.isNull() && text() != pendingOffer) {
+        setText(pendingOffer);
     }
+    pendingOffer.clear();
 }
 
 // Escape in the list, or any other way of closing it without a choice, gives back what was
@@ -233,13 +341,21 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
             // viewport, not here.
             auto* press = static_cast<QMouseEvent*>(event);
             if (!completions->popup()->rect().contains(press->position().toPoint())) {
+                // A click elsewhere keeps what the entry shows, as Tab does: the offer
+                // highlighted is what a click on Scan scans.
+                showPendingOffer();
+                chosen = true;
+                typed = text();
                 completions->popup()->hide();
                 passOn(*press);
                 return true;
             }
         } else if (event->type() == QEvent::Show) {
+            placeList();
             popupShown();
         } else if (event->type() == QEvent::Hide) {
+            // However it closes, it closes on the offer last highlighted, shown or not yet.
+            showPendingOffer();
             // A choice is reported just after the list hides: decide once it has been.
             QMetaObject::invokeMethod(this, &SubnetEntry::popupHidden, Qt::QueuedConnection);
         }
@@ -251,6 +367,7 @@ bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
 void SubnetEntry::popupShown() {
     chosen = false;
     focusPassedOn = false;
+    onOffer = false;
     sayCount();
 }
 
@@ -274,25 +391,39 @@ void SubnetEntry::popupHidden() {
     if (completions->popup()->isVisible()) {
         return;
     }
-    if (!chosen && text() != typed) {
-        setText(typed);
-    }
     // The screen reader's focus was on an offer of the list, which is gone: it comes back to
-    // the entry, which it reads with the text it now holds (the choice, or what was typed),
-    // and the keys typed next are echoed again. A click that closed it on another control
-    // gives that control the focus, which says so itself.
+    // the entry, which it reads with the text it holds, and the keys typed next are echoed
+    // again. The focus is told before the text is given back: a screen reader that saw the
+    // caret move first would take the entry as its focus silently and then find the focus
+    // event old news. Where no offer was highlighted, the screen reader never left the
+    // entry, so the closing is said. A click that closed it on another control gives that
+    // control the focus, which says so itself.
+    const bool wasOnOffer = onOffer;
+    onOffer = false;
+    pendingOffer.clear();
     if (hasFocus() && !focusPassedOn && QAccessible::isActive()) {
         QAccessibleEvent focused(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focused);
+        if (!wasOnOffer && !chosen) {
+            emit announce(tr("List closed"));
+        }
+    }
+    if (!chosen && text() != typed) {
+        setText(typed);
     }
 }
 
 void SubnetEntry::offerChosen(const QString& prefix) {
+    pendingOffer.clear();
     chosen = true;
     typed = prefix;
     if (text() != prefix) { // shown already while highlighted: no second text change
         setText(prefix);
     }
+}
+
+void SubnetEntry::drawArrow() {
+    dropDown->setIcon(arrowIcon(*this));
 }
 
 void SubnetEntry::attachValidator(Validator check) {
@@ -348,8 +479,9 @@ void SubnetEntry::focusOutEvent(QFocusEvent* event) {
 
 void SubnetEntry::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         markColour = QColor(); // the mark's colours follow the palette: drawn anew
         validate();
+        drawArrow();
     }
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QToolButton>
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,6 @@ class QAction;
 class QCompleter;
 class QMouseEvent;
 class QStandardItemModel;
-class QToolButton;
 
 class SubnetEntry : public QLineEdit {
     Q_OBJECT
@@ -47,15 +47,24 @@ public:
     void setOfferSource(OfferSource source);
     // The list opens below widget too (the Scan button), so that it never covers it.
     void setOffersBelow(QWidget* widget);
+    // The drop-down arrow at the entry's end that opens the list for a pointer, a button
+    // to assistive technology; never a stop of the keyboard's, since Down opens the list.
+    QToolButton* offersButton() const { return dropDownButton; }
+    QAction* offersAction() const { return dropDown; }
     // Reads the source again now, as opening the list does.
     void refreshOffers();
     // Offers prefix too, marked as scanned in this run (nothing is kept between runs).
     void markScanned(const QString& prefix);
     QCompleter* prefixCompleter() const { return completions; }
+    // An offer of the open list is highlighted, and with it the screen reader's focus: the
+    // entry, though it keeps the keyboard, is not told focused meanwhile, so that the offer
+    // it shows does not draw the screen reader back to it on every move.
+    bool offerHasFocus() const { return onOffer; }
 
 signals:
     // A short text for screen readers to speak: the offers' count when the user opens the
-    // list. When it closes, the entry takes the screen reader's focus back and is read with
+    // list, and "List closed" when it closes unchosen with no offer highlighted. When it
+    // closes from an offer, the entry takes the screen reader's focus back and is read with
     // its text.
     void announce(const QString& text);
 
@@ -69,9 +78,13 @@ protected:
 
 private:
     void openOffers();
+    void offersAsked();
     void typedWhileOpen(const QString& now);
     QRect listArea() const;
+    void placeList();
+    void drawArrow();
     void showInEntry(const QString& prefix);
+    void showPendingOffer();
     void passOn(const QMouseEvent& press);
     void popupShown();
     void popupHidden();
@@ -84,6 +97,8 @@ private:
     QString error;
     QAction* mark;
     QToolButton* markButton = nullptr;
+    QAction* dropDown;
+    QToolButton* dropDownButton = nullptr;
     QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
     OfferSource offerSource;
@@ -95,4 +110,6 @@ private:
     bool chosen = false;
     QPointer<QWidget> offersBelow;
     bool focusPassedOn = false; // the press that closed the list went to a focusable control
+    bool onOffer = false;       // an offer has been highlighted since the list opened
+    QString pendingOffer;       // highlighted, shown in the entry once the list has told it
 };

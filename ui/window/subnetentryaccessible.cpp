@@ -23,10 +23,14 @@ QAccessibleInterface* entryFactory(const QString& className, QObject* object) {
 }
 
 // The mark is drawn by a tool button the entry makes for its action. It only shows the
-// entry's state, so to assistive technology it is a named picture with nothing to press.
+// entry's state, so to assistive technology it is a named picture with nothing to press. The
+// entry's other such button, the arrow that opens the offers, stays Qt's button, named, with
+// its Press action.
 QAccessibleInterface* markFactory(const QString&, QObject* object) {
     auto* button = qobject_cast<QToolButton*>(object);
-    if (button != nullptr && qobject_cast<SubnetEntry*>(button->parentWidget()) != nullptr) {
+    auto* entry = button != nullptr ? qobject_cast<SubnetEntry*>(button->parentWidget()) : nullptr;
+    // (Told by its action: the factory may be asked while the button is being made.)
+    if (entry != nullptr && button->defaultAction() != entry->offersAction()) {
         return new QAccessibleWidget(button, QAccessible::Graphic);
     }
     return nullptr;
@@ -59,6 +63,7 @@ QWidget* SubnetEntryAccessible::shownPopup() const {
 
 QAccessible::State SubnetEntryAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
+    state.focused = state.focused && !entry()->offerHasFocus();
     state.editable = !entry()->isReadOnly();
     state.readOnly = entry()->isReadOnly();
     state.selectableText = true;
