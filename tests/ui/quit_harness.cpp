@@ -24,9 +24,9 @@
 #include "tests/support/threadcount.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
+#include "ui/results/resultsview.h"
 #include "ui/results/sweepnotes.h"
 #include "ui/startup/application.h"
-#include "ui/results/resultsview.h"
 #include "ui/window/mainwindow.h"
 #include "ui/window/subnetentry.h"
 
@@ -147,7 +147,8 @@ void paintAtTheThreadLimit(MainWindow& window) {
     }
     printLine(QStringLiteral("limited"));
     for (int row = 0; row < kRowsForAScrollBar; ++row) {
-        window.resultsFeed()->present(ScanResult{{}, {}, "Row " + std::to_string(row), kNoSweep, {}});
+        window.resultsFeed()->present(
+            ScanResult{{}, {}, "Row " + std::to_string(row), kNoSweep, {}});
     }
     // Once laid out, the list's scroll bar is drawn at once; the toolkit hands its long
     // fills to pooled threads and waits for them.

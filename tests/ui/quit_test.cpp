@@ -248,8 +248,8 @@ public:
                     return true;
                 }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                giveUp - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now());
             pollfd ready{fromHarness, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
                 return false;
@@ -387,9 +387,8 @@ TEST(StartUpAtLowOpenFileLimit, AWindowComesUpOrTheToolkitEndsIt) {
         if (at.endedByItself && WIFEXITED(at.status) && WEXITSTATUS(at.status) == kNoNamespace) {
             GTEST_SKIP() << "cannot create a network namespace here (needs root)";
         }
-        EXPECT_EQ(at.errors.find("terminate called"), std::string::npos)
-            << "at " << limit << ":\n"
-            << at.errors;
+        EXPECT_EQ(at.errors.find("terminate called"), std::string::npos) << "at " << limit << ":\n"
+                                                                         << at.errors;
         if (at.endedByItself) {
             continue; // the toolkit's own end: no platform plugin, no event loop
         }
