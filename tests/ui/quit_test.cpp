@@ -317,6 +317,8 @@ private:
 
 // How long a window may take to come up and scan, on a busy machine under a sanitizer.
 constexpr auto kShownWithin = 60s;
+// Where the window may be frozen for good, how long it is given to draw before it is quit.
+[[maybe_unused]] constexpr auto kDrawnOrFrozenWithin = 10s;
 // From SIGINT or SIGTERM to the process's end.
 constexpr auto kQuitWithin = 1s;
 // What the window's row says when the engine could not start (ui/results/sweepnotes.cpp).
@@ -437,10 +439,13 @@ TEST(PaintAtThreadLimit, TheWindowDrawsOrQuits) {
         }
     }
     ASSERT_TRUE(limited) << run.errors();
-    const bool painted = run.waitForLine("painted", kShownWithin);
 #if NF_QT_PAINTS_ON_THE_GLOBAL_POOL
+    const bool painted = run.waitForLine("painted", kShownWithin);
     EXPECT_TRUE(painted) << "the scroll bar waits for a thread that cannot start";
 #else
+    // The toolkit's own pool, which no public interface reaches, may wait for good: a few
+    // seconds tell whether the bar was drawn, for the log.
+    const bool painted = run.waitForLine("painted", kDrawnOrFrozenWithin);
     std::printf("scroll bar drawn at the thread limit: %s\n", painted ? "yes" : "no");
 #endif
     ASSERT_TRUE(run.endsOn(SIGTERM, kQuitWithin)) << "still running after SIGTERM";
