@@ -18,6 +18,9 @@ private slots:
     void initTestCase() { QVERIFY(loadProgramTranslations(*QCoreApplication::instance())); }
 
     void aPressSaysWhyNothingIsScanned() {
+#ifdef NF_SANITIZER_NEEDS_DESCRIPTORS
+        QSKIP("UBSan opens a pipe of its own for its checks, and finds no descriptor either");
+#endif
         const std::uint16_t port = fake::freePort();
         std::unique_ptr<ScanSession> scans;
         {
