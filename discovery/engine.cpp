@@ -3,6 +3,8 @@
 
 #include "discovery/filelimit.h"
 
+#include <new>
+
 namespace discovery {
 namespace {
 
@@ -49,6 +51,18 @@ void Engine::startSweep(std::string subnet, ResultsChannel& resultsChan, SweepOp
                                      std::move(onEnd)),
                        asio::detached);
     });
+}
+
+StartedEngine startEngine() {
+    // The one place an engine is made for the program: Asio reports a loop it cannot open
+    // (epoll, its eventfd) and the standard library a thread it cannot start by throwing.
+    try {
+        return {std::make_unique<Engine>(), {}};
+    } catch (const std::system_error& refused) {
+        return {nullptr, refused.code()};
+    } catch (const std::bad_alloc&) {
+        return {nullptr, std::make_error_code(std::errc::not_enough_memory)};
+    }
 }
 
 } // namespace discovery

@@ -6,7 +6,9 @@
 #include "discovery/sweepbook.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace discovery {
@@ -14,7 +16,9 @@ namespace discovery {
 class Engine {
 public:
     // Starts the engine's thread and sizes the socket budget from the open-file limit in
-    // force now and the descriptors the program holds.
+    // force now and the descriptors the program holds. Throws std::system_error when the
+    // system refuses the loop's descriptors or the thread: the program makes its engine
+    // with startEngine, which throws nothing.
     Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -38,5 +42,16 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::thread thread;
 };
+
+// An engine, or why there is none.
+struct StartedEngine {
+    std::unique_ptr<Engine> engine; // null when the system refused what it needs
+    std::error_code error;          // then: the system's reason (EMFILE, EAGAIN ...)
+};
+
+// Makes and starts an engine. Where the system has no descriptor for the loop or no thread
+// to give (a low open-file or process limit), returns no engine and the system's reason;
+// nothing is thrown.
+StartedEngine startEngine();
 
 } // namespace discovery

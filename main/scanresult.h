@@ -18,13 +18,14 @@ enum class NoteKind : std::uint8_t {
     NoHostReached,   // every connection was refused by this computer itself
     NotProbedSystem, // the system had no descriptor to give: error says why
     NotProbedBudget, // the program's share of its open-file limit left none for probes
+    NoEngine,        // the engine could not start (no descriptor or thread): error says why
 };
 
 struct SweepNote {
     NoteKind kind = NoteKind::None;
     std::string subnet;
     int hosts = 0;            // NotProbed*: the hosts that could not be probed
-    int error = 0;            // NotProbedSystem: the system's errno
+    int error = 0;            // NotProbedSystem, NoEngine: the system's errno
     long openFileLimit = 0;   // NotProbedBudget: the limit in force ...
     int descriptorsInUse = 0; // ... the descriptors the rest of the program held, -1 unknown
     int descriptorsKept = 0;  // ... and those kept back for the window

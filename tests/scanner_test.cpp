@@ -70,6 +70,9 @@ std::vector<std::string> notes(const std::vector<Arrival>& arrivals) {
         case NoteKind::NotProbedBudget:
             found.push_back(std::to_string(a.record.Note.hosts) + " not probed");
             break;
+        case NoteKind::NoEngine: // the window's own, when there is no engine to sweep
+            found.emplace_back("no engine");
+            break;
         case NoteKind::None:
             if (kindOf(a.record) == RecordKind::Completion) {
                 found.emplace_back("complete");

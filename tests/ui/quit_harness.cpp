@@ -6,16 +6,25 @@
 // every host probed and no such line), resizes the window and quits with SIGTERM.
 // With "prefixes" the private network has two interfaces of its own, the default route on
 // the first: it prints the entry's text and what the entry offers, then quits.
+// With "openfiles N" or "threads N" the program starts at that open-file limit (soft and
+// hard) or with at most N threads; once shown, it presses Scan and, when the press has
+// ended, prints its rows and "shown", then waits to be quit. With "frozen" the GUI thread
+// stops for good once the window is shown, after printing "frozen". With "paintlimit" the
+// window, once shown and idle, may start no thread more ("limited"), then gets enough rows
+// for a scroll bar and is drawn at once ("painted" once that returns).
 // Exits 77 when no private network can be made here, 3 when the sweep never ends, 4 when
 // it ends without saying why, 6 when an interface it set up reports no carrier within the
-// limit.
+// limit, 8 when the limit asked for cannot be set.
 #include "discovery/filelimit.h"
 #include "discovery/scanner.h"
 #include "discovery/socket.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/netns.h"
+#include "tests/support/processlimits.h"
+#include "tests/support/threadcount.h"
 #include "ui/results/resultsfeed.h"
 #include "ui/results/resultsmodel.h"
+#include "ui/results/resultsview.h"
 #include "ui/results/sweepnotes.h"
 #include "ui/startup/application.h"
 #include "ui/window/mainwindow.h"
@@ -24,6 +33,7 @@
 #include <QAbstractItemModel>
 #include <QCompleter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
@@ -43,6 +53,8 @@ constexpr int kNoNamespace = 77;
 constexpr int kSweepNeverEnded = 3;
 constexpr int kNoReason = 4;
 constexpr int kNoCarrier = 6;
+constexpr int kCannotLimit = 8;
+constexpr int kRowsForAScrollBar = 200;
 constexpr int kIdleAfterShowMs = 500;
 constexpr int kGiveUpMs = 30'000;
 constexpr const char* kLowLimit = "lowlimit";
@@ -96,6 +108,63 @@ void scanAtLowLimit(MainWindow& window, int extra) {
     watch->start(20);
 }
 
+void printLine(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Presses Scan and, once the press has ended, prints its rows and "shown".
+void pressThenPrintRows(MainWindow& window) {
+    window.scanButton()->click();
+    auto* watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+        const ResultsModel* model = window.resultsFeed()->model();
+        const int rows = model->rowCount();
+        if (rows < 2 || model->index(rows - 1, 0).data().toString() != kScanComplete) {
+            return;
+        }
+        watch->stop();
+        for (int row = 0; row < rows; ++row) {
+            printLine(model->index(row, 0).data().toString());
+        }
+        printLine(QStringLiteral("shown"));
+    });
+    watch->start(20);
+}
+
+// The GUI thread waits for good, as one waiting for a thread or a reply that never comes.
+[[noreturn]] void freeze() {
+    printLine(QStringLiteral("frozen"));
+    for (;;) {
+        ::pause();
+    }
+}
+
+// No thread more from now on; then rows enough for a scroll bar, drawn at once.
+void paintAtTheThreadLimit(MainWindow& window) {
+    if (!fake::limitThreadsTo(fake::threadCount())) {
+        std::_Exit(kCannotLimit);
+    }
+    printLine(QStringLiteral("limited"));
+    for (int row = 0; row < kRowsForAScrollBar; ++row) {
+        window.resultsFeed()->present(
+            ScanResult{{}, {}, "Row " + std::to_string(row), kNoSweep, {}});
+    }
+    // Once laid out, the list's scroll bar is drawn at once; the toolkit hands its long
+    // fills to pooled threads and waits for them.
+    QScrollBar* bar = window.resultsView()->verticalScrollBar();
+    auto* watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, &window, [bar, watch] {
+        if (!bar->isVisible()) {
+            return;
+        }
+        watch->stop();
+        bar->repaint();
+        printLine(QStringLiteral("painted"));
+    });
+    watch->start(20);
+}
+
 } // namespace
 
 // Prints the entry's text, then each offered prefix as the list under the entry reads it
@@ -138,6 +207,29 @@ int main(int argc, char** argv) {
     }
     if (std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
         return kNoNamespace;
+    }
+    const int limit = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (how == "openfiles") {
+        const rlimit openFiles{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (::setrlimit(RLIMIT_NOFILE, &openFiles) != 0) {
+            return kCannotLimit;
+        }
+    } else if (how == "threads" && !fake::limitThreadsTo(limit)) {
+        return kCannotLimit;
+    }
+    if (how == "openfiles" || how == "threads") {
+        runApplication(argc, argv, pressThenPrintRows);
+    }
+    if (how == "frozen") {
+        runApplication(argc, argv, [](MainWindow& window) {
+            QTimer::singleShot(0, &window, [] { freeze(); });
+        });
+    }
+    if (how == "paintlimit") {
+        runApplication(argc, argv, [](MainWindow& window) {
+            QTimer::singleShot(kIdleAfterShowMs, &window,
+                               [&window] { paintAtTheThreadLimit(window); });
+        });
     }
     // The program proposes 127.0.0 here; every host there holds its probe for the full
     // connect limit, so a sweep lasts several seconds.

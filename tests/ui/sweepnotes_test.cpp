@@ -29,6 +29,11 @@ private slots:
             note.descriptorsKept = 16;
             return note;
         };
+        const auto noEngine = [](int error) {
+            SweepNote note{NoteKind::NoEngine, "10.1.2"};
+            note.error = error;
+            return note;
+        };
         const struct {
             SweepNote note;
             QString first;
@@ -45,6 +50,8 @@ private slots:
             {overBudget(1024, -1),
              "Norvale Finder could not count its own open files, so it opens none for probes: "
              "254 hosts of 10.1.2.0/24 could not be probed."},
+            {noEngine(EMFILE), "Too many open files: scanning could not start."},
+            {noEngine(EAGAIN), "Resource temporarily unavailable: scanning could not start."},
         };
         for (const auto& row : table) {
             const QStringList lines = sweepNoteLines(row.note);

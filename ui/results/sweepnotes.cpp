@@ -55,6 +55,12 @@ QStringList sweepNoteLines(const SweepNote& note) {
                     .arg(note.descriptorsInUse)
                     .arg(note.descriptorsKept) +
                 hostsNotProbed(note)};
+    case NoteKind::NoEngine: {
+        const std::string why = std::generic_category().message(note.error);
+        return {QString::fromStdString(why) + QStringLiteral(": ") +
+                    tr("scanning could not start."),
+                tr("No host of %1.0/24 was probed.").arg(subnet)};
+    }
     case NoteKind::None:
         break;
     }

@@ -9,7 +9,7 @@ class QOperatingSystemVersion;
 
 // The lines a note is shown as, each short enough for the window as it opens: no host
 // reached (where the system has a Local Network setting, with where to allow the program
-// there), or hosts not probed and why.
+// there), hosts not probed and why, or no scanning at all and why.
 QStringList sweepNoteLines(const SweepNote& note);
 
 // Where a Mac user allows Local Network access: one row, one sentence.

@@ -4,6 +4,7 @@
 
 #include "discovery/filelimit.h"
 #include "discovery/localsubnet.h"
+#include "ui/startup/paintthreads.h"
 #include "ui/startup/quitsignals.h"
 #include "ui/startup/translations.h"
 #include "ui/window/scannerapp.h"
@@ -25,6 +26,8 @@ void runApplication(int& argc, char** argv, const std::function<void(MainWindow&
     // Without it (a faulty build, which the tests catch) the texts still read: "1 device(s)".
     loadProgramTranslations(app);
     const QuitOnSignals quitOnSignals;
+    // Before anything is drawn: drawing must never wait for a thread made later.
+    keepPaintingThreads();
 
     // Lives until the process ends: sweeps and the presenter use it to the last moment.
     ScannerApp finder(QString::fromStdString(discovery::getDefaultSubnet()));

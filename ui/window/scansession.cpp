@@ -1,24 +1,55 @@
 // Sweeps and the presenter run on the engine's loop; the session only starts them.
 #include "scansession.h"
 
+#include "ui/results/resultsfeed.h"
 #include "ui/results/resultspresenter.h"
 
+#include <QMetaObject>
 #include <memory>
 
-ScanSession::ScanSession(std::uint16_t port) : resultsChan(engine.executor(), 0), port(port) {}
-
-ScanSession::~ScanSession() {
-    engine.stop();
+ScanSession::ScanSession(std::uint16_t port) : engine(discovery::startEngine()), port(port) {
+    if (engine.engine) {
+        resultsChan.emplace(engine.engine->executor(), 0);
+    }
 }
 
-void ScanSession::startPresenter(ResultsFeed* feed) {
-    asio::co_spawn(engine.executor(), runResultsPresenter(resultsChan, feed), asio::detached);
+ScanSession::~ScanSession() {
+    if (engine.engine) {
+        engine.engine->stop();
+    }
+}
+
+void ScanSession::startPresenter(ResultsFeed* resultsFeed) {
+    feed = resultsFeed;
+    if (engine.engine) {
+        asio::co_spawn(engine.engine->executor(), runResultsPresenter(*resultsChan, feed),
+                       asio::detached);
+    }
 }
 
 SweepStart ScanSession::startSweep(const std::string& subnet) {
-    auto progress = std::make_shared<discovery::SweepProgress>();
     const std::uint64_t sweep = ++lastSweep;
-    engine.startSweep(subnet, resultsChan, {port, progress, sweep});
+    if (!engine.engine) {
+        sayWhyNothingIsScanned(subnet, sweep);
+        return {nullptr, sweep};
+    }
+    auto progress = std::make_shared<discovery::SweepProgress>();
+    engine.engine->startSweep(subnet, *resultsChan, {port, progress, sweep});
     started.fetch_add(1);
     return {std::move(progress), sweep};
+}
+
+// Posted as the presenter posts a sweep's records, so both rows come after "Scanning...".
+void ScanSession::sayWhyNothingIsScanned(const std::string& subnet, std::uint64_t sweep) const {
+    if (feed == nullptr) {
+        return;
+    }
+    SweepNote why{NoteKind::NoEngine, subnet};
+    why.error = engine.error.value();
+    const ScanResult note{{}, {}, {}, sweep, why};
+    const ScanResult complete{{}, {}, kScanComplete, sweep, {}};
+    for (const ScanResult& record : {note, complete}) {
+        QMetaObject::invokeMethod(
+            feed, [record, to = feed] { presentResult(record, to); }, Qt::QueuedConnection);
+    }
 }

@@ -7,13 +7,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <system_error>
 
 class ResultsFeed;
 
 class ScanSession {
 public:
     // port: where devices listen; tests and benchmarks put fake devices on a free port.
+    // Where the system refuses the engine what it needs (a descriptor, a thread), the
+    // session has none: the window still comes up, and each press says why in its rows.
     explicit ScanSession(std::uint16_t port = discovery::kDevicePort);
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
@@ -24,14 +28,20 @@ public:
     void startPresenter(ResultsFeed* feed);
 
     // Starts one sweep of subnet on the engine and returns at once. No thread is started:
-    // the engine's one thread runs every sweep.
+    // the engine's one thread runs every sweep. Without an engine, posts the press's note
+    // of why nothing is scanned and its "Scan complete." to the feed instead.
     SweepStart startSweep(const std::string& subnet);
 
     int sweepsStarted() const { return started.load(); }
+    // Why there is no engine; no error when there is one.
+    std::error_code engineRefused() const { return engine.error; }
 
 private:
-    discovery::Engine engine; // declared first: outlives the stream made on its loop
-    ResultsChannel resultsChan;
+    void sayWhyNothingIsScanned(const std::string& subnet, std::uint64_t sweep) const;
+
+    discovery::StartedEngine engine; // declared first: outlives the stream made on its loop
+    std::optional<ResultsChannel> resultsChan; // on the engine's loop, where there is one
+    ResultsFeed* feed = nullptr;
     const std::uint16_t port;
     std::atomic<int> started{0};
     std::uint64_t lastSweep = kNoSweep; // the name the newest sweep's records carry
