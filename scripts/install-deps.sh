@@ -93,6 +93,13 @@ if ((${#missing[@]})); then
     }
     sudo=(sudo)
   fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo resets the environment, so the frontend is set on apt's side of it: a package that
+  # asks a question never stops the command. A desktop's updater after boot, or another
+  # apt-get, may hold the package lock: apt waits for it (up to lock_wait seconds).
+  lock_wait=600
+  apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait)
+  echo "install-deps: installing ${#missing[@]} packages with apt-get; if another package manager" \
+    "holds the package lock, this waits up to $((lock_wait / 60)) minutes for it"
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
