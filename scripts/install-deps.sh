@@ -100,6 +100,16 @@ if ((${#missing[@]})); then
   apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait)
   echo "install-deps: installing ${#missing[@]} packages with apt-get; if another package manager" \
     "holds the package lock, this waits up to $((lock_wait / 60)) minutes for it"
-  "${apt[@]}" update -qq
+  # apt-get update does not wait for another one's lock on the package lists: tried again
+  # while that lock is what stops it.
+  deadline=$((SECONDS + lock_wait))
+  while ! out=$("${apt[@]}" update -qq 2>&1); do
+    if [[ $out != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
+      echo "$out" >&2
+      exit 1
+    fi
+    sleep 2
+  done
+  [[ -z $out ]] || echo "$out"
   "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
