@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh run    building and running the program (scripts/run.sh)
 #   scripts/install-deps.sh test   that and the test tools (scripts/test.sh, CI)
 # Extras, by variable: NF_WITH_PACKAGING=1 (scripts/package.sh), NF_WITH_MACOS_COMPILE=1
-# (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh).
+# (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh),
+# NF_WITH_SCREENSHOTS=1 (scripts/loopback-only.sh --screenshot).
 #   Debian/Ubuntu: apt-get packages.  macOS: Homebrew, and Qt as scripts/mac-qt.sh chooses.
 set -euo pipefail
 set_name=${1:-}
@@ -73,6 +74,9 @@ if [[ ${NF_WITH_MACOS_COMPILE:-0} == 1 ]]; then
 fi
 if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
   packages+=(orca xdotool) # xdotool: real keys for scripts/orca-log.sh's keyboard modes
+fi
+if [[ ${NF_WITH_SCREENSHOTS:-0} == 1 ]]; then
+  packages+=(xvfb xdotool imagemagick) # a virtual display, keys and clicks, and its picture
 fi
 if [[ ${NF_WITH_PACKAGING:-0} == 1 ]]; then
   packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file lintian)

@@ -90,6 +90,8 @@ case_ "run set, NF_WITH_PACKAGING=1" none "$run_set $packaging" "$test_tools" \
   env NF_WITH_PACKAGING=1 scripts/install-deps.sh run
 case_ "test set, NF_WITH_SCREEN_READER=1" none "$run_set $test_tools orca xdotool" "$packaging" \
   env NF_WITH_SCREEN_READER=1 scripts/install-deps.sh test
+case_ "run set, NF_WITH_SCREENSHOTS=1" none "$run_set xvfb xdotool imagemagick" "$packaging orca" \
+  env NF_WITH_SCREENSHOTS=1 scripts/install-deps.sh run
 AS_USER=1 case_ "run.sh, as a sudo user" none "$run_set" "$test_tools $packaging" scripts/run.sh
 AS_USER=1 case_ "test.sh, as a sudo user" none "$run_set $test_tools" "$packaging" scripts/test.sh
 # Without a display run.sh says so, and installs, builds and starts nothing.
