@@ -15,8 +15,18 @@ deb=$(realpath "${1:?usage: deb_fresh_root.sh DEB SUITE [BARE_ROOT]}")
 suite=${2:?usage: deb_fresh_root.sh DEB SUITE [BARE_ROOT]}
 bare=${3:-}
 mirror=${NF_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-[[ $(id -u) == 0 ]] || { echo "deb_fresh_root: needs root (debootstrap, chroot)" >&2; exit 77; }
+# Where no root can be made (not root, no debootstrap, no mirror) it is skipped (status 77).
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+[[ $(id -u) == 0 ]] || skip "making a root needs root (debootstrap, chroot)"
+if [[ -z $bare ]] && ! command -v debootstrap >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null ||
+    skip "debootstrap cannot be installed"
+fi
 root=$(mktemp -d /var/tmp/nf-fresh-root.XXXXXX)
+chmod 755 "$root" # apt downloads as its own user, _apt
 cleanup() {
   umount -l "$root/proc" 2>/dev/null || true
   rm -rf --one-file-system "$root"
@@ -25,15 +35,17 @@ trap cleanup EXIT
 if [[ -n $bare ]]; then
   cp -a "$bare/." "$root/"
 else
-  debootstrap --variant=minbase "$suite" "$root" "$mirror" >/dev/null
+  debootstrap --variant=minbase "$suite" "$root" "$mirror" >/dev/null ||
+    skip "debootstrap could not make a $suite root from $mirror"
 fi
 mount -t proc proc "$root/proc"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 in_root apt-get update -qq
+# (apt's own notes of a root without a terminal or an init system are left out)
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  "/tmp/$(basename "$deb")" xvfb xauth >/dev/null
+  "/tmp/$(basename "$deb")" xvfb xauth 2>&1 >/dev/null | grep -vE 'posix_openpt|invoke-rc.d' >&2 || true
 echo "deb_fresh_root: $(in_root dpkg-query -W -f='${Package} ${Version}\n' norvale-finder) installed in" \
   "a fresh $suite root; Depends: $(dpkg-deb -f "$deb" Depends)"
 status=0
