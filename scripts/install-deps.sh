@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh run    building and running the program (scripts/run.sh)
 #   scripts/install-deps.sh test   that and the test tools (scripts/test.sh, CI)
 # Extras, by variable: NF_WITH_PACKAGING=1 (scripts/package.sh), NF_WITH_MACOS_COMPILE=1
-# (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh).
+# (scripts/macos-compile.sh), NF_WITH_SCREEN_READER=1 (scripts/orca-log.sh),
+# NF_WITH_SCREENSHOTS=1 (scripts/loopback-only.sh --screenshot).
 #   Debian/Ubuntu: apt-get packages.  macOS: Homebrew, and Qt as scripts/mac-qt.sh chooses.
 set -euo pipefail
 set_name=${1:-}
@@ -75,6 +76,9 @@ fi
 if [[ ${NF_WITH_SCREEN_READER:-0} == 1 ]]; then
   packages+=(orca xdotool) # xdotool: real keys for scripts/orca-log.sh's keyboard modes
 fi
+if [[ ${NF_WITH_SCREENSHOTS:-0} == 1 ]]; then
+  packages+=(xvfb xdotool imagemagick) # a virtual display, keys and clicks, and its picture
+fi
 if [[ ${NF_WITH_PACKAGING:-0} == 1 ]]; then
   packages+=(librsvg2-bin icnsutils desktop-file-utils appstream dpkg-dev file lintian)
 fi
@@ -94,6 +98,23 @@ if ((${#missing[@]})); then
     }
     sudo=(sudo)
   fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo resets the environment, so the frontend is set on apt's side of it: a package that
+  # asks a question never stops the command. A desktop's updater after boot, or another
+  # apt-get, may hold the package lock: apt waits for it (up to lock_wait seconds).
+  lock_wait=600
+  apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait)
+  echo "install-deps: installing ${#missing[@]} packages with apt-get; if another package manager" \
+    "holds the package lock, this waits up to $((lock_wait / 60)) minutes for it"
+  # apt-get update does not wait for another one's lock on the package lists: tried again
+  # while that lock is what stops it.
+  deadline=$((SECONDS + lock_wait))
+  while ! out=$("${apt[@]}" update -qq 2>&1); do
+    if [[ $out != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
+      echo "$out" >&2
+      exit 1
+    fi
+    sleep 2
+  done
+  [[ -z $out ]] || echo "$out"
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi

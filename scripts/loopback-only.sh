@@ -12,7 +12,7 @@
 # --screenshot starts a virtual X display (Xvfb) in the namespace, runs the command there,
 # waits for its window, runs STEPS (xdotool commands separated by ";", and "sleep N"; default
 # "sleep 1"), saves the whole screen to OUT.png and ends the command. Needs xvfb, xdotool and
-# imagemagick (scripts/install-deps.sh --extras screenshots installs them).
+# imagemagick (NF_WITH_SCREENSHOTS=1 scripts/install-deps.sh run installs them).
 set -euo pipefail
 
 usage() {
@@ -35,7 +35,7 @@ if [[ ${1:-} == --screenshot ]]; then
     [[ ${1:-} == -- ]] && shift
     for tool in Xvfb xdotool import; do
         command -v "$tool" >/dev/null || {
-            echo "loopback-only: --screenshot needs $tool (scripts/install-deps.sh --extras screenshots)" >&2
+            echo "loopback-only: --screenshot needs $tool (NF_WITH_SCREENSHOTS=1 scripts/install-deps.sh run)" >&2
             exit 2
         }
     done

@@ -20,9 +20,12 @@
 # for the private network, and xdotool for "entry", "rest", "focus", "offers" and "menu"
 # (NF_WITH_SCREEN_READER=1 scripts/install-deps.sh test installs both Orca and xdotool).
 # The Orca it runs is private: its own process namespace (where Orca's check for other
-# Orcas sees only this one, so nobody else's Orca is replaced or ended), its own D-Bus
-# session and accessibility bus, its own HOME and XDG_RUNTIME_DIR (Orca's settings and the
-# runtime files stay there), and everything it started ends with the namespace.
+# Orcas sees only this one, so nobody else's Orca is replaced or ended), a process name of
+# its own, "nf-screenreader" (a process namespace does not hide it from the machine's other
+# processes, and another Orca started with --replace ends every process of this user named
+# "orca"), its own D-Bus session and accessibility bus, its own HOME and XDG_RUNTIME_DIR
+# (Orca's settings and the runtime files stay there), and everything it started ends with
+# the namespace.
 # It uses no speech server (it logs what it would say): a speech-dispatcher on the machine
 # cannot stall it. When Orca stopped logging before the program ended, the script says
 # when, with Orca's last line, and fails.
@@ -47,9 +50,11 @@ orca=$private/run-orca.py # (not orca.py: Python would import it as Orca's own p
 mkdir -m 700 "$private/home" "$private/run"
 cat >"$orca" <<'PY'
 import builtins
+import ctypes
 import os
 import runpy
 import sys
+import types
 
 log = sys.argv[1]
 plain = builtins.open
@@ -77,6 +82,19 @@ def line_buffered(file, mode="r", *args, **kwargs):
 
 
 builtins.open = line_buffered
+
+# Orca names its process "orca", and another Orca started with --replace ends every process
+# of this user by that name (pgrep -u UID -x orca), which sees into this process namespace
+# too: this one takes another name, so that no other Orca finds it.
+def private_name(_name):
+    ctypes.CDLL(None).prctl(PR_SET_NAME, PRIVATE_NAME, 0, 0, 0)
+
+
+PR_SET_NAME = 15
+PRIVATE_NAME = b"nf-screenreader"
+stand_in = types.ModuleType("setproctitle")
+stand_in.setproctitle = private_name
+sys.modules["setproctitle"] = stand_in
 sys.argv = ["orca", "--debug-file=" + log]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 PY

@@ -28,6 +28,13 @@ for f in usr/bin/norvale-finder \
   [[ -s $stage/$f ]] || { echo "package lacks $f" >&2; exit 1; }
 done
 file "$stage/usr/share/icons/hicolor/16x16/apps/$id.png" | grep -q '16 x 16'
+# Every relative link of the installed README and of the pages it links to leads to a file
+# the package holds.
+for page in "$stage"/usr/share/doc/norvale-finder/README.md "$stage"/usr/share/doc/norvale-finder/docs/*.md; do
+  for target in $(grep -o ']([^)#]*' "$page" | sed 's/^](//' | grep -v '://' || true); do
+    [[ -e $(dirname "$page")/$target ]] || { echo "${page#"$stage"} links to $target, not in the package" >&2; exit 1; }
+  done
+done
 file build/package/packaging/NorvaleFinder.icns | grep -qi 'icon'
 desktop-file-validate "$stage/usr/share/applications/$id.desktop"
 # --strict fails on errors, warnings and infos; a pedantic hint is refused here too.

@@ -2,6 +2,16 @@
 # Installs what building and running needs (no test tool), builds the program optimised, and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The window needs a desktop's display: say so before installing and building anything.
+# (QT_QPA_PLATFORM names another way to show it, such as offscreen.)
+if [[ $(uname -s) != Darwin && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} &&
+  -z ${QT_QPA_PLATFORM:-} ]]; then
+  echo "run.sh: there is no display to open the window on (neither DISPLAY, for X11, nor" >&2
+  echo "WAYLAND_DISPLAY, for Wayland, is set). Run it in a terminal of a desktop session, or" >&2
+  echo "over ssh -X; to build the program without starting it:" >&2
+  echo "  scripts/install-deps.sh run && cmake --preset run && cmake --build --preset run" >&2
+  exit 1
+fi
 scripts/install-deps.sh run
 if [[ $(uname -s) == Darwin ]]; then
   # Qt as scripts/mac-qt.sh chooses (Homebrew's from macOS 14, else the official one) and

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, runs every test, and
-# says which tests were skipped and why. Fails when no test ran.
+# names each skipped test with its reason (scripts/skipped-tests.sh). Fails when no test ran.
 # On macOS: the tests against the Qt scripts/mac-qt.sh chooses and Homebrew's GoogleTest
 # (those that need Linux skip themselves or are not built), with the loopback addresses the
 # fake LAN needs made first (sudo asks for your password, or the command is printed for you).
@@ -32,12 +32,11 @@ else
 fi
 cmake --build --preset dev -j"$jobs"
 status=0
-ctest --preset dev -j"$jobs" --no-tests=error || status=$?
-log=build/dev/Testing/Temporary/LastTest.log
-if grep -qE '\[  SKIPPED \]|^SKIP   :' "$log" 2>/dev/null; then
-  echo "Skipped, and why (the whole output of every test is in $log):"
-  grep -E -A1 ': Skipped$|^SKIP   :' "$log" | grep -vE '^--$|^[[:space:]]*Loc:' | sed 's/^/  /'
-fi
+# ctest's own words are kept for the list of skipped tests (its "did not run" list).
+ctest_output=build/dev/Testing/ctest-output.txt
+mkdir -p build/dev/Testing
+ctest --preset dev -j"$jobs" --no-tests=error 2>&1 | tee "$ctest_output" || status=${PIPESTATUS[0]}
+scripts/skipped-tests.sh "$ctest_output" build/dev/Testing/Temporary/LastTest.log dev
 if [[ $(uname -s) == Darwin ]]; then
   echo "lo0 keeps the fake LAN's addresses until the Mac restarts; to remove them now, run:"
   echo '  for n in 0 $(seq 2 255); do sudo ifconfig lo0 -alias 127.0.0.$n; done'

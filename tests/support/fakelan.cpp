@@ -1,6 +1,8 @@
 // The fake LAN: one listener per host on 127.0.0.N, one thread per served connection.
 #include "fakelan.h"
 
+#include "discovery/filelimit.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -194,8 +196,11 @@ std::optional<PortHold> holdOnEveryHost(std::uint16_t port) {
 
 namespace {
 
-// A port free on every host, held on each; the kernel proposes the candidates.
+// A port free on every host, held on each; the kernel proposes the candidates. That takes a
+// descriptor per host: a process forked from a test (which gets back the soft limit the
+// test started with, as the program's children do) raises its limit first, as the test did.
 PortHold holdFreePort() {
+    discovery::raiseOpenFileLimit();
     for (int attempt = 0; attempt < kMostPortTries; ++attempt) {
         const std::uint16_t candidate = boundPort(listenOn(kFirstHost, 0, 1));
         if (auto hold = holdOnEveryHost(candidate)) {
