@@ -28,6 +28,8 @@
 #include <QToolTip>
 #include <atomic>
 
+Q_DECLARE_METATYPE(QPalette)
+
 class ResultsViewTest : public QObject {
     Q_OBJECT
 
@@ -259,51 +261,68 @@ private slots:
     }
 
     // Rows an earlier press's sweep still sends, once a newer press has started, are drawn
-    // in the palette's secondary text colour and say their scan in their tooltip; the
-    // newest sweep's links keep the link colour.
+    // dimmed and say their scan in their tooltip. Measured from the pixels drawn, in a light
+    // theme and in two the secondary colour used to fail in (Adwaita-Dark, whose placeholder
+    // is its text colour, and HighContrastInverse): each row's ink (its pixel of the most
+    // contrast) stands 4.5:1 from the list, an earlier row's at least 1.4:1 from the newest
+    // scan's of its kind and dimmer, and an earlier link keeps its link's hue.
+    void rowsOfAnEarlierScanAreDimmed_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("Fusion light") << fusionLight();
+        QTest::newRow("Adwaita-Dark") << adwaitaQt(Adwaita::Dark);
+        QTest::newRow("HighContrastInverse") << adwaitaQt(Adwaita::HighContrastInverse);
+        QTest::newRow("high contrast light") << highContrast(false);
+    }
     void rowsOfAnEarlierScanAreDimmed() {
+        QFETCH(QPalette, palette);
         AppFixture finder(fake::freePort());
+        finder.window.setPalette(palette);
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         ResultsFeed* feed = finder.window.resultsFeed();
         feed->startScan(QStringLiteral("127.0.0"), {}, 1);
         feed->startScan(QStringLiteral("127.0.0"), {}, 2);
         finder.present({"127.0.0.4", "Norvale Basic", {}, 1});
         finder.present({"127.0.0.5", "Norvale Basic", {}, 2});
+        finder.present({{}, {}, kScanComplete, 1});
         ResultsView* list = finder.results();
         QCoreApplication::processEvents();
-        const auto colours = [&](int row) {
-            const QRect text = list->textRect(finder.row(row));
-            const QImage shot = list->viewport()->grab(text).toImage();
-            QSet<QRgb> seen;
+        const QColor background = list->viewport()->palette().color(QPalette::Window);
+        // The pixel of a row's text that stands furthest from the list: a glyph's core.
+        const auto ink = [&](int row) {
+            const QImage shot = list->viewport()->grab(list->textRect(finder.row(row))).toImage();
+            QColor most = background;
             for (int y = 0; y < shot.height(); ++y) {
                 for (int x = 0; x < shot.width(); ++x) {
-                    seen.insert(shot.pixel(x, y));
+                    const QColor pixel = shot.pixelColor(x, y);
+                    if (contrastRatio(pixel, background) > contrastRatio(most, background)) {
+                        most = pixel;
+                    }
                 }
             }
-            return seen;
+            return most;
         };
-        const QPalette palette = list->palette();
-        // The secondary colour may be translucent: where a glyph covers a pixel whole, it
-        // shows over the list's background.
-        const QColor secondary = palette.color(QPalette::PlaceholderText);
-        const QColor background = palette.color(list->viewport()->backgroundRole());
-        const auto over = [&](double fg, double bg) {
-            return qRound(fg * 255 * secondary.alphaF() + bg * 255 * (1 - secondary.alphaF()));
-        };
-        const QRgb dimmed = qRgb(over(secondary.redF(), background.redF()),
-                                 over(secondary.greenF(), background.greenF()),
-                                 over(secondary.blueF(), background.blueF()));
-        const auto near = [](const QSet<QRgb>& seen, QRgb colour) {
-            return std::any_of(seen.begin(), seen.end(), [colour](QRgb c) {
-                return std::abs(qRed(c) - qRed(colour)) <= 2 &&
-                       std::abs(qGreen(c) - qGreen(colour)) <= 2 &&
-                       std::abs(qBlue(c) - qBlue(colour)) <= 2;
-            });
-        };
-        QVERIFY(near(colours(1), dimmed));
-        QVERIFY(!colours(1).contains(palette.color(QPalette::Link).rgb()));
-        QVERIFY(colours(2).contains(palette.color(QPalette::Link).rgb()));
-        QVERIFY(!near(colours(2), dimmed));
+        const QColor newestLine = ink(0); // "Scanning..."
+        const QColor earlierLink = ink(1);
+        const QColor newestLink = ink(2);
+        const QColor earlierLine = ink(3); // the earlier sweep's "Scan complete."
+        const QString figures = QStringLiteral("links %1 / %2, lines %3 / %4")
+                                    .arg(contrastRatio(newestLink, background))
+                                    .arg(contrastRatio(earlierLink, background))
+                                    .arg(contrastRatio(newestLine, background))
+                                    .arg(contrastRatio(earlierLine, background));
+        for (const QColor& row : {newestLine, earlierLink, newestLink, earlierLine}) {
+            QVERIFY2(contrastRatio(row, background) >= kTextContrast, qPrintable(figures));
+        }
+        for (const auto& [newest, earlier] :
+             {std::pair{newestLink, earlierLink}, std::pair{newestLine, earlierLine}}) {
+            QVERIFY2(contrastRatio(newest, earlier) >= 1.4, qPrintable(figures));
+            QVERIFY2(contrastRatio(earlier, background) < contrastRatio(newest, background),
+                     qPrintable(figures));
+        }
+        const QColor link = palette.color(QPalette::Link);
+        QVERIFY2(std::abs(earlierLink.hslHue() - link.hslHue()) <= 6,
+                 qPrintable(earlierLink.name()));
+        QVERIFY2(std::abs(newestLink.hslHue() - link.hslHue()) <= 6, qPrintable(newestLink.name()));
         QCOMPARE(ResultRowDelegate::toolTip(finder.row(1), list->visualRect(finder.row(1)),
                                             list->fontMetrics()),
                  QStringLiteral("from the earlier scan of 127.0.0.0/24"));
