@@ -348,7 +348,7 @@ private slots:
 
     // Typing a device's last number in the list makes its row the focused one, as a
     // screen reader reads it over AT-SPI; a number no device has leaves the focus where
-    // it was and is said.
+    // it was before the search began, even past a partial match, and is said.
     void typingALastNumberFocusesItsRowOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -373,6 +373,12 @@ private slots:
         QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
                  QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
         QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device ending in 9")));
+        // A search that passes a partial match (.145) and then misses ends where it began.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(list, QStringLiteral("149"));
+        QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
+                 QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
+        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device ending in 149")));
     }
 
     // Rows that arrive close together are told to the bridge as created by one event for

@@ -135,7 +135,8 @@ private slots:
     }
 
     // Typing the start of an address in the list moves to the first device it begins,
-    // whatever the order the rows came in.
+    // whatever the order the rows came in; a search that ends in a miss leaves the current
+    // row where it was before the search began, not on a partial match it passed.
     void typingAnAddressFindsItsRow_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("row");
@@ -147,7 +148,10 @@ private slots:
         QTest::newRow("start of a last number") << "2" << 2;
         QTest::newRow("a longer last number") << "20" << 4;
         QTest::newRow("no such last number") << "45" << 1;
-        QTest::newRow("a miss after a match") << "201" << 4;
+        QTest::newRow("a miss after a match") << "201" << 1;
+        QTest::newRow("a miss after two matches") << "251" << 1;
+        QTest::newRow("two digits") << "25" << 5;
+        QTest::newRow("a miss, then a match again") << "127.0.0.25" << 5;
         QTest::newRow("not the middle") << "0" << 1;
     }
     void typingAnAddressFindsItsRow() {
@@ -156,7 +160,8 @@ private slots:
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         finder.present(ScanResult{{}, {}, "Scanning..."});
-        for (const char* address : {"127.0.0.7", "127.0.0.2", "127.0.0.23", "127.0.0.200"}) {
+        for (const char* address :
+             {"127.0.0.7", "127.0.0.2", "127.0.0.23", "127.0.0.200", "127.0.0.25"}) {
             finder.present(ScanResult{address, "Norvale Basic", ""});
         }
         ResultsView* list = finder.results();
@@ -170,7 +175,7 @@ private slots:
         // A miss is said and shown by the current row once typing pauses, and only a
         // miss: the misses on the way to a whole address are not.
         QTest::qWait(2 * QApplication::keyboardInputInterval());
-        const bool missed = QStringList{"127.0.0.9", "45", "0", "201"}.contains(typed);
+        const bool missed = QStringList{"127.0.0.9", "45", "0", "201", "251"}.contains(typed);
         if (missed) {
             const QString miss = typed.contains(u'.')
                                      ? QStringLiteral("No device at ") + typed
@@ -181,6 +186,36 @@ private slots:
         } else {
             QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
         }
+    }
+
+    // From a row the user moved to, 2, 5, 1 with .2 and .25 listed and no .251 passes .2
+    // and .25 and ends back on that row, so Space opens it, not the partial match; a new
+    // search after a pause starts from where the last one left the current row.
+    void aMissedSearchGoesBackToWhereItStarted() {
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        for (const char* address : {"127.0.0.7", "127.0.0.2", "127.0.0.25", "127.0.0.31"}) {
+            finder.present(ScanResult{address, "Norvale Basic", ""});
+        }
+        ResultsView* list = finder.results();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QList<int> passed;
+        for (const char key : {'2', '5', '1'}) {
+            QTest::keyClick(list, key);
+            passed << list->currentIndex().row();
+        }
+        QCOMPARE(passed, (QList<int>{1, 2, 3}));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.31")});
+        QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new search
+        QTest::keyClicks(list, QStringLiteral("2"));
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(list, QStringLiteral("9"));
+        QCOMPARE(list->currentIndex().row(), 1);
     }
 
     // An empty list is no stop for Tab; once it has rows, it is.
