@@ -246,8 +246,8 @@ void scanTwice(MainWindow& window) {
     ResultsModel* rows = window.resultsFeed()->model();
     auto shotTaken = std::make_shared<bool>(false);
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, &window, [&window, rows, shotTaken] {
-        if (*shotTaken || rows->rowCount() < 1 + 254 ||
-            window.findChild<QProgressBar*>(QStringLiteral("scanProgress")) == nullptr) {
+        const auto* bar = window.findChild<QProgressBar*>(QStringLiteral("scanProgress"));
+        if (*shotTaken || rows->rowCount() < 1 + 254 || bar == nullptr || !bar->isVisible()) {
             return;
         }
         *shotTaken = true;

@@ -274,8 +274,9 @@ private slots:
 
     // A running sweep's progress is a progress bar of its own, named "Scan progress", whose
     // value from 0 to 254 another process reads over AT-SPI while the sweep runs, rising;
-    // it is gone once the sweep has ended. It is there to be read, not spoken: no
-    // announcement and no description change goes out for it.
+    // it is hidden once the sweep has ended, and the next scan shows it again from 0. It is
+    // there to be read, not spoken: no announcement and no description change goes out for
+    // it.
     void progressIsAProgressBarOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -300,13 +301,25 @@ private slots:
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});
-        QCOMPARE(progressOverTheBus(), QStringLiteral("none"));
+        const QString ended = progressOverTheBus();
+        QVERIFY2(ended.startsWith(QStringLiteral("progress bar|Scan progress|")) &&
+                     ended.endsWith(QStringLiteral("|0|254|hidden")),
+                 qPrintable(ended));
         QTRY_COMPARE(BridgeWatch::spoken().size(), 2);
         QTest::qWait(2 * Announcer::kSpacingMs);
         QCOMPARE(BridgeWatch::spoken(),
                  (QStringList{QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."),
                               QStringLiteral("Scan complete. No devices found.")}));
         QCOMPARE(BridgeWatch::descriptionsChanged(), 0);
+
+        // The next scan's progress is the same bar, from its own start.
+        probed = 0;
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&probed] { return probed.load(); });
+        QCOMPARE(progressOverTheBus(), barAt(0));
+        probed = 40;
+        QTRY_COMPARE(finder.row(0).data(ResultsModel::ProgressRole).toInt(), 40);
+        QCOMPARE(progressOverTheBus(), barAt(40));
     }
 
     // Two presses, the first against devices that answer slowly, the second of another

@@ -232,7 +232,8 @@ private slots:
 
     // A running sweep's progress is a progress bar that stays in sight: in the strip above
     // the rows, over no row's text whether the "Scanning..." row is in view or 254 devices
-    // have scrolled it out half-way, rising as addresses are probed, gone with the end.
+    // have scrolled it out half-way, rising as addresses are probed, hidden at the end, and
+    // the same bar again, from 0, for the next scan.
     void progressStaysInSight() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
@@ -291,8 +292,20 @@ private slots:
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});
-        QTRY_VERIFY(bar() == nullptr);
+        QTRY_VERIFY(!bar()->isVisible());
         QCOMPARE(finder.row(0).data().toString(), QStringLiteral("Scanning..."));
+
+        // The next scan shows the same bar, the window's only one, from its own start.
+        QProgressBar* first = bar();
+        std::atomic<int> next{0};
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&next] { return next.load(); });
+        QCOMPARE(finder.window.findChildren<QProgressBar*>(), QList<QProgressBar*>{first});
+        QCOMPARE(bar()->value(), 0);
+        QTRY_VERIFY(bar()->isVisible());
+        QVERIFY(clearOfRows());
+        next = 30;
+        QTRY_COMPARE(bar()->value(), 30);
     }
 
     // Rows an earlier press's sweep still sends, once a newer press has started, are drawn
