@@ -7,7 +7,10 @@
 // second: probes wait no longer), so the scan is caught running; Qt's own options
 // (-reverse) may follow. Scan is pressed at once; two seconds later a real click in the
 // entry and a Tab key (xdotool) move the keyboard focus to the Scan button, so its focus
-// ring shows. With "earlier" as the second argument, 40 devices of 127.0.1 answer after
+// ring shows. With "start" as the second argument, host N answers after 300 + 5 N ms, so the
+// rows come one by one, and with NF_HARNESS_SHOT set the window is saved 450 ms after the
+// press, with "Scanning..." and the first devices in view. With "earlier" as the second
+// argument, 40 devices of 127.0.1 answer after
 // 0.9 s and those of 127.0.0 after 0.7 s; 127.0.1 is scanned, then 127.0.0 0.3 s later, so
 // that the first sweep's rows (dimmed) still arrive after the second press; once both
 // sweeps have ended, the list shows the earlier scan's last row in its middle, where the
@@ -48,6 +51,11 @@ constexpr int kOtherPrefixDevices = 40;
 constexpr int kNextPrefix = 256;
 constexpr int kBothSweepsOverMs = 6000;
 constexpr int kShotAfterMs = 500;
+// "start": host N answers after 300 + 5 N ms, and the window is saved 450 ms after the
+// press, when the first fifteen devices are listed under "Scanning...".
+constexpr int kFirstHoldMs = 300;
+constexpr int kHoldStepMs = 5;
+constexpr int kStartShotMs = 450;
 
 bool setNamedPalette(std::string_view name) {
     if (name == "dark") {
@@ -70,6 +78,16 @@ bool setNamedPalette(std::string_view name) {
     return true;
 }
 
+// With NF_HARNESS_SHOT set, saves the window's part of the screen there.
+void saveShot(const MainWindow& window) {
+    if (const char* shot = std::getenv("NF_HARNESS_SHOT")) {
+        const QRect frame = window.frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QString::fromLocal8Bit(shot));
+    }
+}
+
 // A press for 127.0.1, then one for 127.0.0; once both sweeps have ended, the list is
 // scrolled to the earlier scan's last row, in its middle. The pointer
 // stays off the list, so that no row shows as hovered.
@@ -90,14 +108,7 @@ void scanTwice(MainWindow& window) {
                 break;
             }
         }
-        QTimer::singleShot(kShotAfterMs, &window, [&window] {
-            if (const char* shot = std::getenv("NF_HARNESS_SHOT")) {
-                const QRect frame = window.frameGeometry();
-                QGuiApplication::primaryScreen()
-                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                    .save(QString::fromLocal8Bit(shot));
-            }
-        });
+        QTimer::singleShot(kShotAfterMs, &window, [&window] { saveShot(window); });
     });
 }
 
@@ -105,7 +116,9 @@ void scanTwice(MainWindow& window) {
 
 int main(int argc, char** argv) {
     const std::string_view palette = argc > 1 ? argv[1] : "light";
-    const bool twice = argc > 2 && std::string_view(argv[2]) == "earlier";
+    const std::string_view mode = argc > 2 ? argv[2] : "";
+    const bool twice = mode == "earlier";
+    const bool start = mode == "start";
     const int holdMs = twice ? kEarlierHoldMs : argc > 2 ? std::atoi(argv[2]) : 0;
     if (::unshare(CLONE_NEWNET) != 0 ||
         std::system("ip link set lo up && ip route add default dev lo src 127.0.0.1") != 0) {
@@ -114,7 +127,7 @@ int main(int argc, char** argv) {
     static auto lan = std::make_unique<fake::FakeLan>(80);
     for (int host = 1; host <= 254; host += 2) {
         fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n");
-        device.hold = std::chrono::milliseconds(holdMs);
+        device.hold = std::chrono::milliseconds(start ? kFirstHoldMs + kHoldStepMs * host : holdMs);
         lan->add(host, device);
     }
     for (int host = 1; twice && host <= kOtherPrefixDevices; ++host) {
@@ -129,7 +142,7 @@ int main(int argc, char** argv) {
     }
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
-    runApplication(qtArgc, qtArgv.data(), [palette, twice](MainWindow& window) {
+    runApplication(qtArgc, qtArgv.data(), [palette, twice, start](MainWindow& window) {
         if (!setNamedPalette(palette)) {
             std::exit(kUnknownPalette);
         }
@@ -140,6 +153,12 @@ int main(int argc, char** argv) {
             return;
         }
         QTimer::singleShot(500, &window, [&window] { window.scanButton()->click(); });
+        if (start) {
+            QCursor::setPos(0, 0);
+            QTimer::singleShot(500 + kStartShotMs, &window, [&window] { saveShot(window); });
+            QTimer::singleShot(20000, &window, [&window] { window.close(); });
+            return;
+        }
         QTimer::singleShot(2500, &window, [&window] {
             SubnetEntry* entry = window.subnetEntry();
             const QPoint centre = entry->mapToGlobal(entry->rect().center());
