@@ -29,7 +29,8 @@
 # It uses no speech server (it logs what it would say): a speech-dispatcher on the machine
 # cannot stall it. When Orca stopped logging before the program ended, the script says
 # when, with Orca's last line, and fails.
-#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers|menu]
+#   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers|menu|
+#                        presses]
 #                       [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."

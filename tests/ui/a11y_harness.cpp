@@ -28,7 +28,9 @@
 // "entry", the prefix "127.0.0" is typed key by key into the emptied entry, then the offers are
 // used and closed four times (Return, then Escape), the first two followed by typing, then
 // opened with a click on the entry's arrow and closed by an instant click on Scan (see
-// typeThenOpenOffers); it quits after 30 seconds.
+// typeThenOpenOffers); it quits after 30 seconds. "presses": all 254 hosts answer after 0.7 s
+// and Scan is pressed five times 0.3 s apart, as in "scan", so that each press's sweep is still
+// running (its progress bar's value changing) when the next press comes.
 #include "tests/support/fakelan.h"
 #include "tests/ui/runcommand.h"
 #include "ui/results/resultsfeed.h"
@@ -264,8 +266,8 @@ void scanTwice(MainWindow& window) {
     ResultsModel* rows = window.resultsFeed()->model();
     auto shotTaken = std::make_shared<bool>(false);
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, &window, [&window, rows, shotTaken] {
-        if (*shotTaken || rows->rowCount() < 1 + 254 ||
-            window.findChild<QProgressBar*>(QStringLiteral("scanProgress")) == nullptr) {
+        const auto* bar = window.findChild<QProgressBar*>(QStringLiteral("scanProgress"));
+        if (*shotTaken || rows->rowCount() < 1 + 254 || bar == nullptr || !bar->isVisible()) {
             return;
         }
         *shotTaken = true;
@@ -324,8 +326,8 @@ int main(int argc, char** argv) {
     const bool keyboard = argc > 1 && std::strcmp(argv[1], "keyboard") == 0;
     const bool entryKeys = argc > 1 && std::strcmp(argv[1], "entry") == 0;
     const std::string_view mode = argc > 1 ? argv[1] : "scan";
-    const bool everyHost =
-        mode == "full" || mode == "rest" || mode == "earlier" || mode == "progress";
+    const bool everyHost = mode == "full" || mode == "rest" || mode == "earlier" ||
+                           mode == "progress" || mode == "presses";
     if (::unshare(CLONE_NEWNET) != 0 ||
         std::system(entryKeys || mode == "offers"
                         ? kEntryNetworks
@@ -334,7 +336,7 @@ int main(int argc, char** argv) {
     }
     static auto lan = std::make_unique<fake::FakeLan>(80);
     fake::Host device = fake::serve("HTTP/1.0 200 OK\r\n\r\n<h1>Norvale Basic</h1>\n");
-    if (mode == "earlier" || mode == "progress") {
+    if (mode == "earlier" || mode == "progress" || mode == "presses") {
         device.hold = std::chrono::milliseconds(700);
     }
     for (int host = 1; host <= 254; host += everyHost ? 1 : 2) {

@@ -274,8 +274,9 @@ private slots:
 
     // A running sweep's progress is a progress bar of its own, named "Scan progress", whose
     // value from 0 to 254 another process reads over AT-SPI while the sweep runs, rising;
-    // it is gone once the sweep has ended. It is there to be read, not spoken: no
-    // announcement and no description change goes out for it.
+    // it is hidden once the sweep has ended, and the next scan shows it again from 0. It is
+    // there to be read, not spoken: no announcement and no description change goes out for
+    // it.
     void progressIsAProgressBarOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -300,13 +301,25 @@ private slots:
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});
-        QCOMPARE(progressOverTheBus(), QStringLiteral("none"));
+        const QString ended = progressOverTheBus();
+        QVERIFY2(ended.startsWith(QStringLiteral("progress bar|Scan progress|")) &&
+                     ended.endsWith(QStringLiteral("|0|254|hidden")),
+                 qPrintable(ended));
         QTRY_COMPARE(BridgeWatch::spoken().size(), 2);
         QTest::qWait(2 * Announcer::kSpacingMs);
         QCOMPARE(BridgeWatch::spoken(),
                  (QStringList{QStringLiteral("Scanning 127.0.0.1 to 127.0.0.254."),
                               QStringLiteral("Scan complete. No devices found.")}));
         QCOMPARE(BridgeWatch::descriptionsChanged(), 0);
+
+        // The next scan's progress is the same bar, from its own start.
+        probed = 0;
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&probed] { return probed.load(); });
+        QCOMPARE(progressOverTheBus(), barAt(0));
+        probed = 40;
+        QTRY_COMPARE(finder.row(0).data(ResultsModel::ProgressRole).toInt(), 40);
+        QCOMPARE(progressOverTheBus(), barAt(40));
     }
 
     // Two presses, the first against devices that answer slowly, the second of another
@@ -348,7 +361,7 @@ private slots:
 
     // Typing a device's last number in the list makes its row the focused one, as a
     // screen reader reads it over AT-SPI; a number no device has leaves the focus where
-    // it was and is said.
+    // it was before the search began, even past a partial match, and is said.
     void typingALastNumberFocusesItsRowOverTheBus() {
         if (!activateAccessibility()) {
             QSKIP(kNotActive);
@@ -373,6 +386,12 @@ private slots:
         QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
                  QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
         QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device ending in 9")));
+        // A search that passes a partial match (.145) and then misses ends where it began.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(list, QStringLiteral("149"));
+        QCOMPARE(rowsOverTheBus({QStringLiteral("focused")}),
+                 QStringList{QStringLiteral("[+] 127.0.0.45 - Norvale Basic")});
+        QTRY_VERIFY(BridgeWatch::spoken().contains(QStringLiteral("No device ending in 149")));
     }
 
     // Rows that arrive close together are told to the bridge as created by one event for

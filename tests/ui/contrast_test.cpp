@@ -1,6 +1,6 @@
 // Contrast on the offscreen platform: the rule's arithmetic, the colours the window draws
-// itself chosen from five themes' palettes, and the application's palette and style left
-// as the platform gives them.
+// itself chosen from nine themes' palettes, an earlier scan's rows dimmed in each, and the
+// application's palette and style left as the platform gives them.
 #include "tests/ui/themepalettes.h"
 #include "ui/common/contrast.h"
 #include "ui/common/owncolours.h"
@@ -18,11 +18,19 @@ Q_DECLARE_METATYPE(QPalette)
 
 namespace {
 
+// How far apart, at least, the text of the newest scan's rows and an earlier scan's stand:
+// 7:1 and 4.5:1 from the list, as the 8-bit colours nearest to those come out.
+constexpr double kRowsApart = 1.5;
+
 void addPalettes() {
     QTest::addColumn<QPalette>("palette");
     QTest::newRow("Fusion light") << fusionLight();
     QTest::newRow("Fusion dark") << fusionDark();
     QTest::newRow("Adwaita-dark") << adwaitaDark();
+    QTest::newRow("Adwaita (Qt style)") << adwaitaQt(Adwaita::Light);
+    QTest::newRow("Adwaita-Dark (Qt style)") << adwaitaQt(Adwaita::Dark);
+    QTest::newRow("HighContrast (Qt style)") << adwaitaQt(Adwaita::HighContrast);
+    QTest::newRow("HighContrastInverse (Qt style)") << adwaitaQt(Adwaita::HighContrastInverse);
     QTest::newRow("high contrast dark") << highContrast(true);
     QTest::newRow("high contrast light") << highContrast(false);
 }
@@ -46,14 +54,14 @@ const QList<OwnColour>& ownColours() {
     static const QList<OwnColour> colours{
         {"device link",
          std::bind(role, _1, QPalette::Link),
-         OwnColours::deviceLink,
+         [](const QPalette& palette) { return OwnColours::rowText(palette, true, false); },
          {QPalette::Window},
-         kTextContrast},
-        {"earlier scan's row",
-         std::bind(role, _1, QPalette::PlaceholderText),
-         OwnColours::earlierRow,
+         kEnhancedTextContrast},
+        {"message row",
+         std::bind(role, _1, QPalette::WindowText),
+         [](const QPalette& palette) { return OwnColours::rowText(palette, false, false); },
          {QPalette::Window},
-         kTextContrast},
+         kEnhancedTextContrast},
         {"row focus ring",
          std::bind(role, _1, QPalette::WindowText),
          OwnColours::rowFocusRing,
@@ -191,6 +199,122 @@ private slots:
         const double lowest =
             std::min(contrastRatio(moved, Qt::black), contrastRatio(moved, Qt::white));
         QVERIFY2(lowest > 4.2 && lowest < 7.0, qPrintable(QString::number(lowest)));
+    }
+
+    // Mixing towards the background goes as far as the ratio allows and no further.
+    void towardsStopsAtTheRatio_data() {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<double>("wanted");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 4.5;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 4.5;
+        QTest::newRow("a link on a light window")
+            << QColor(0x1b, 0x6a, 0xcb) << QColor(0xf6, 0xf5, 0xf4) << 3.0;
+        QTest::newRow("translucent text") << QColor(0, 0, 0, 200) << QColor(Qt::white) << 4.5;
+    }
+    void towardsStopsAtTheRatio() {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        QFETCH(double, wanted);
+        const QColor mixed = towards(colour, background, wanted);
+        const double ratio = contrastRatio(mixed, background);
+        QCOMPARE(mixed.alpha(), 255);
+        QVERIFY2(ratio >= wanted && ratio < wanted + 0.15, qPrintable(QString::number(ratio)));
+        // Between the colour and its background, channel by channel.
+        const QColor shown = shownOver(colour, background);
+        for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+            const int low = std::min((shown.*channel)(), (background.*channel)());
+            const int high = std::max((shown.*channel)(), (background.*channel)());
+            QVERIFY((mixed.*channel)() >= low && (mixed.*channel)() <= high);
+        }
+    }
+
+    // The rule for a row's text on its own: the newest scan's rows 7:1 (a colour that
+    // stands so far is kept, one that falls short moved in lightness, hue kept), an earlier
+    // scan's 4.5:1 and at least 1.5:1 from the newest's, with the hue of their own colour;
+    // a colour that cannot reach 7:1 on a mid-grey comes as near as it can.
+    void rowTextRule_data() {
+        QTest::addColumn<QColor>("own");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("kept"); // the newest scan's row is drawn in the own colour
+        QTest::addColumn<double>("current");
+        QTest::addColumn<double>("earlier");
+        QTest::addColumn<double>("apart"); // the newest scan's colour from the earlier's
+        QTest::newRow("black text on white")
+            << QColor(Qt::black) << QColor(Qt::white) << true << 21.0 << 4.5 << 4.5;
+        QTest::newRow("white text on black")
+            << QColor(Qt::white) << QColor(Qt::black) << true << 21.0 << 4.5 << 4.5;
+        QTest::newRow("a link just over 4.5:1")
+            << QColor(0x1b, 0x6a, 0xcb) << QColor(0xf6, 0xf5, 0xf4) << false << 7.0 << 4.5
+            << kRowsApart;
+        QTest::newRow("a link under 4.5:1 on a dark window")
+            << QColor(0x35, 0x84, 0xe4) << QColor(0x30, 0x30, 0x30) << false << 7.0 << 4.5
+            << kRowsApart;
+        QTest::newRow("a yellow link on black")
+            << QColor(Qt::yellow) << QColor(Qt::black) << true << 19.5 << 4.5 << 4.0;
+        QTest::newRow("text at half strength")
+            << QColor(0, 0, 0, 128) << QColor(Qt::white) << false << 7.0 << 4.5 << kRowsApart;
+        QTest::newRow("on a mid-grey, 7:1 out of reach")
+            << QColor(Qt::black) << QColor(0x77, 0x77, 0x77) << true << 4.6 << 4.5 << 1.0;
+    }
+    void rowTextRule() {
+        QFETCH(QColor, own);
+        QFETCH(QColor, background);
+        QFETCH(bool, kept);
+        QFETCH(double, current);
+        QFETCH(double, earlier);
+        QFETCH(double, apart);
+        const QColor newest = OwnColours::rowText(own, background, false);
+        const QColor dimmed = OwnColours::rowText(own, background, true);
+        const double newestRatio = contrastRatio(newest, background);
+        const double dimmedRatio = contrastRatio(dimmed, background);
+        const QString figures = QStringLiteral("%1 %2 %3")
+                                    .arg(newestRatio)
+                                    .arg(dimmedRatio)
+                                    .arg(contrastRatio(newest, dimmed));
+        QCOMPARE(newest == own, kept);
+        QVERIFY2(newestRatio >= current - 0.01, qPrintable(figures));
+        QVERIFY2(dimmedRatio >= earlier && dimmedRatio < earlier + 0.15, qPrintable(figures));
+        QVERIFY2(contrastRatio(newest, dimmed) >= apart, qPrintable(figures));
+        QVERIFY2(dimmedRatio <= newestRatio, qPrintable(figures));
+        if (own.hslSaturation() > 0) {
+            QVERIFY2(std::abs(dimmed.hslHue() - own.hslHue()) <= 3, qPrintable(figures));
+            QVERIFY(dimmed.hslSaturation() > 0);
+        }
+    }
+
+    // In every theme, an earlier scan's rows, links and lines alike, stand just 4.5:1 from
+    // the list and at least 1.5:1 from the newest scan's, dimmer than them (not the
+    // brightest rows of a dark theme, whatever its placeholder colour), and an earlier
+    // link keeps its link's hue. The figures are printed.
+    void earlierRowsAreDimmedInEveryTheme_data() { addPalettes(); }
+    void earlierRowsAreDimmedInEveryTheme() {
+        QFETCH(QPalette, palette);
+        const QColor list = palette.color(QPalette::Window);
+        QStringList figures;
+        for (const bool device : {true, false}) {
+            const QColor newest = OwnColours::rowText(palette, device, false);
+            const QColor earlier = OwnColours::rowText(palette, device, true);
+            const double newestRatio = contrastRatio(newest, list);
+            const double earlierRatio = contrastRatio(earlier, list);
+            const double apart = contrastRatio(newest, earlier);
+            const QString what = device ? QStringLiteral("link") : QStringLiteral("line");
+            QVERIFY2(earlierRatio >= kTextContrast && earlierRatio < kTextContrast + 0.15,
+                     qPrintable(what));
+            QVERIFY2(apart >= kRowsApart, qPrintable(what));
+            QVERIFY2(earlierRatio < newestRatio, qPrintable(what));
+            const QColor own = palette.color(device ? QPalette::Link : QPalette::WindowText);
+            if (own.hslSaturation() > 0) {
+                QVERIFY2(std::abs(earlier.hslHue() - own.hslHue()) <= 3, qPrintable(what));
+            }
+            figures << QStringLiteral("%1 %2 -> newest %3, earlier %4, apart %5")
+                           .arg(what)
+                           .arg(contrastRatio(own, list), 0, 'f', 2)
+                           .arg(newestRatio, 0, 'f', 2)
+                           .arg(earlierRatio, 0, 'f', 2)
+                           .arg(apart, 0, 'f', 2);
+        }
+        qInfo("%s", qPrintable(figures.join(QStringLiteral("; "))));
     }
 
     // The window's own colours in every theme: each stands out enough from what it is drawn

@@ -28,6 +28,8 @@
 #include <QToolTip>
 #include <atomic>
 
+Q_DECLARE_METATYPE(QPalette)
+
 class ResultsViewTest : public QObject {
     Q_OBJECT
 
@@ -133,7 +135,8 @@ private slots:
     }
 
     // Typing the start of an address in the list moves to the first device it begins,
-    // whatever the order the rows came in.
+    // whatever the order the rows came in; a search that ends in a miss leaves the current
+    // row where it was before the search began, not on a partial match it passed.
     void typingAnAddressFindsItsRow_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("row");
@@ -145,7 +148,10 @@ private slots:
         QTest::newRow("start of a last number") << "2" << 2;
         QTest::newRow("a longer last number") << "20" << 4;
         QTest::newRow("no such last number") << "45" << 1;
-        QTest::newRow("a miss after a match") << "201" << 4;
+        QTest::newRow("a miss after a match") << "201" << 1;
+        QTest::newRow("a miss after two matches") << "251" << 1;
+        QTest::newRow("two digits") << "25" << 5;
+        QTest::newRow("a miss, then a match again") << "127.0.0.25" << 5;
         QTest::newRow("not the middle") << "0" << 1;
     }
     void typingAnAddressFindsItsRow() {
@@ -154,7 +160,8 @@ private slots:
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowActive(&finder.window));
         finder.present(ScanResult{{}, {}, "Scanning..."});
-        for (const char* address : {"127.0.0.7", "127.0.0.2", "127.0.0.23", "127.0.0.200"}) {
+        for (const char* address :
+             {"127.0.0.7", "127.0.0.2", "127.0.0.23", "127.0.0.200", "127.0.0.25"}) {
             finder.present(ScanResult{address, "Norvale Basic", ""});
         }
         ResultsView* list = finder.results();
@@ -168,7 +175,7 @@ private slots:
         // A miss is said and shown by the current row once typing pauses, and only a
         // miss: the misses on the way to a whole address are not.
         QTest::qWait(2 * QApplication::keyboardInputInterval());
-        const bool missed = QStringList{"127.0.0.9", "45", "0", "201"}.contains(typed);
+        const bool missed = QStringList{"127.0.0.9", "45", "0", "201", "251"}.contains(typed);
         if (missed) {
             const QString miss = typed.contains(u'.')
                                      ? QStringLiteral("No device at ") + typed
@@ -179,6 +186,36 @@ private slots:
         } else {
             QVERIFY2(said.isEmpty(), qPrintable(said.join(u'|')));
         }
+    }
+
+    // From a row the user moved to, 2, 5, 1 with .2 and .25 listed and no .251 passes .2
+    // and .25 and ends back on that row, so Space opens it, not the partial match; a new
+    // search after a pause starts from where the last one left the current row.
+    void aMissedSearchGoesBackToWhereItStarted() {
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowActive(&finder.window));
+        for (const char* address : {"127.0.0.7", "127.0.0.2", "127.0.0.25", "127.0.0.31"}) {
+            finder.present(ScanResult{address, "Norvale Basic", ""});
+        }
+        ResultsView* list = finder.results();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QList<int> passed;
+        for (const char key : {'2', '5', '1'}) {
+            QTest::keyClick(list, key);
+            passed << list->currentIndex().row();
+        }
+        QCOMPARE(passed, (QList<int>{1, 2, 3}));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl("http://127.0.0.31")});
+        QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new search
+        QTest::keyClicks(list, QStringLiteral("2"));
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(list, QStringLiteral("9"));
+        QCOMPARE(list->currentIndex().row(), 1);
     }
 
     // An empty list is no stop for Tab; once it has rows, it is.
@@ -195,7 +232,8 @@ private slots:
 
     // A running sweep's progress is a progress bar that stays in sight: in the strip above
     // the rows, over no row's text whether the "Scanning..." row is in view or 254 devices
-    // have scrolled it out half-way, rising as addresses are probed, gone with the end.
+    // have scrolled it out half-way, rising as addresses are probed, hidden at the end, and
+    // the same bar again, from 0, for the next scan.
     void progressStaysInSight() {
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
@@ -254,56 +292,85 @@ private slots:
 
         probed = 254;
         finder.present(ScanResult{{}, {}, kScanComplete});
-        QTRY_VERIFY(bar() == nullptr);
+        QTRY_VERIFY(!bar()->isVisible());
         QCOMPARE(finder.row(0).data().toString(), QStringLiteral("Scanning..."));
+
+        // The next scan shows the same bar, the window's only one, from its own start.
+        QProgressBar* first = bar();
+        std::atomic<int> next{0};
+        finder.window.resultsFeed()->startScan(QStringLiteral("127.0.0"),
+                                               [&next] { return next.load(); });
+        QCOMPARE(finder.window.findChildren<QProgressBar*>(), QList<QProgressBar*>{first});
+        QCOMPARE(bar()->value(), 0);
+        QTRY_VERIFY(bar()->isVisible());
+        QVERIFY(clearOfRows());
+        next = 30;
+        QTRY_COMPARE(bar()->value(), 30);
     }
 
     // Rows an earlier press's sweep still sends, once a newer press has started, are drawn
-    // in the palette's secondary text colour and say their scan in their tooltip; the
-    // newest sweep's links keep the link colour.
+    // dimmed and say their scan in their tooltip. Measured from the pixels drawn, in a light
+    // theme and in two the secondary colour used to fail in (Adwaita-Dark, whose placeholder
+    // is its text colour, and HighContrastInverse): each row's ink (its pixel of the most
+    // contrast) stands 4.5:1 from the list, an earlier row's at least 1.4:1 from the newest
+    // scan's of its kind and dimmer, and an earlier link keeps its link's hue.
+    void rowsOfAnEarlierScanAreDimmed_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("Fusion light") << fusionLight();
+        QTest::newRow("Adwaita-Dark") << adwaitaQt(Adwaita::Dark);
+        QTest::newRow("HighContrastInverse") << adwaitaQt(Adwaita::HighContrastInverse);
+        QTest::newRow("high contrast light") << highContrast(false);
+    }
     void rowsOfAnEarlierScanAreDimmed() {
+        QFETCH(QPalette, palette);
         AppFixture finder(fake::freePort());
+        finder.window.setPalette(palette);
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         ResultsFeed* feed = finder.window.resultsFeed();
         feed->startScan(QStringLiteral("127.0.0"), {}, 1);
         feed->startScan(QStringLiteral("127.0.0"), {}, 2);
         finder.present({"127.0.0.4", "Norvale Basic", {}, 1});
         finder.present({"127.0.0.5", "Norvale Basic", {}, 2});
+        finder.present({{}, {}, kScanComplete, 1});
         ResultsView* list = finder.results();
         QCoreApplication::processEvents();
-        const auto colours = [&](int row) {
-            const QRect text = list->textRect(finder.row(row));
-            const QImage shot = list->viewport()->grab(text).toImage();
-            QSet<QRgb> seen;
+        const QColor background = list->viewport()->palette().color(QPalette::Window);
+        // The pixel of a row's text that stands furthest from the list: a glyph's core.
+        const auto ink = [&](int row) {
+            const QImage shot = list->viewport()->grab(list->textRect(finder.row(row))).toImage();
+            QColor most = background;
             for (int y = 0; y < shot.height(); ++y) {
                 for (int x = 0; x < shot.width(); ++x) {
-                    seen.insert(shot.pixel(x, y));
+                    const QColor pixel = shot.pixelColor(x, y);
+                    if (contrastRatio(pixel, background) > contrastRatio(most, background)) {
+                        most = pixel;
+                    }
                 }
             }
-            return seen;
+            return most;
         };
-        const QPalette palette = list->palette();
-        // The secondary colour may be translucent: where a glyph covers a pixel whole, it
-        // shows over the list's background.
-        const QColor secondary = palette.color(QPalette::PlaceholderText);
-        const QColor background = palette.color(list->viewport()->backgroundRole());
-        const auto over = [&](double fg, double bg) {
-            return qRound(fg * 255 * secondary.alphaF() + bg * 255 * (1 - secondary.alphaF()));
-        };
-        const QRgb dimmed = qRgb(over(secondary.redF(), background.redF()),
-                                 over(secondary.greenF(), background.greenF()),
-                                 over(secondary.blueF(), background.blueF()));
-        const auto near = [](const QSet<QRgb>& seen, QRgb colour) {
-            return std::any_of(seen.begin(), seen.end(), [colour](QRgb c) {
-                return std::abs(qRed(c) - qRed(colour)) <= 2 &&
-                       std::abs(qGreen(c) - qGreen(colour)) <= 2 &&
-                       std::abs(qBlue(c) - qBlue(colour)) <= 2;
-            });
-        };
-        QVERIFY(near(colours(1), dimmed));
-        QVERIFY(!colours(1).contains(palette.color(QPalette::Link).rgb()));
-        QVERIFY(colours(2).contains(palette.color(QPalette::Link).rgb()));
-        QVERIFY(!near(colours(2), dimmed));
+        const QColor newestLine = ink(0); // "Scanning..."
+        const QColor earlierLink = ink(1);
+        const QColor newestLink = ink(2);
+        const QColor earlierLine = ink(3); // the earlier sweep's "Scan complete."
+        const QString figures = QStringLiteral("links %1 / %2, lines %3 / %4")
+                                    .arg(contrastRatio(newestLink, background))
+                                    .arg(contrastRatio(earlierLink, background))
+                                    .arg(contrastRatio(newestLine, background))
+                                    .arg(contrastRatio(earlierLine, background));
+        for (const QColor& row : {newestLine, earlierLink, newestLink, earlierLine}) {
+            QVERIFY2(contrastRatio(row, background) >= kTextContrast, qPrintable(figures));
+        }
+        for (const auto& [newest, earlier] :
+             {std::pair{newestLink, earlierLink}, std::pair{newestLine, earlierLine}}) {
+            QVERIFY2(contrastRatio(newest, earlier) >= 1.4, qPrintable(figures));
+            QVERIFY2(contrastRatio(earlier, background) < contrastRatio(newest, background),
+                     qPrintable(figures));
+        }
+        const QColor link = palette.color(QPalette::Link);
+        QVERIFY2(std::abs(earlierLink.hslHue() - link.hslHue()) <= 6,
+                 qPrintable(earlierLink.name()));
+        QVERIFY2(std::abs(newestLink.hslHue() - link.hslHue()) <= 6, qPrintable(newestLink.name()));
         QCOMPARE(ResultRowDelegate::toolTip(finder.row(1), list->visualRect(finder.row(1)),
                                             list->fontMetrics()),
                  QStringLiteral("from the earlier scan of 127.0.0.0/24"));

@@ -1,10 +1,12 @@
 // Palettes of the themes the window is checked in: Fusion light and dark, GTK's
-// Adwaita-dark and high-contrast themes, for the contrast tests and the screenshot harness.
+// Adwaita-dark, the Adwaita Qt style's four and high-contrast themes, for the contrast tests
+// and the screenshot harness.
 #pragma once
 
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
 #include <memory>
 
 // The palette Qt's Fusion style has in a dark colour scheme (Qt 6.5 and later), built here
@@ -42,6 +44,111 @@ inline QPalette adwaitaDark() {
     QColor placeholder = text;
     placeholder.setAlpha(128);
     palette.setColor(QPalette::PlaceholderText, placeholder);
+    return palette;
+}
+
+// The Adwaita Qt style's variants (adwaita-qt 1.4, its Colors::palette), as data: Adwaita,
+// Adwaita-Dark, HighContrast and HighContrastInverse.
+enum class Adwaita { Light, Dark, HighContrast, HighContrastInverse };
+
+// Built from each variant's named colours as that style builds its palette: the window from
+// bg_color, text from fg_color, views from base_color, links from link_color, the selection
+// from selected_bg_color, the bevel shades from the button's colour made 10 % lighter or
+// darker in HSL. Its releases give the placeholder the text's own colour (insensitive_fg_color
+// only in the Disabled group), so a dimmed colour taken from it is not dimmed at all.
+inline QPalette adwaitaQt(Adwaita variant) {
+    struct Named {
+        QColor bg, fg, base, text, selectedBg, link, linkVisited, button, osdBg;
+    };
+    // Each variant's colours, as its style sheet defines them (the button's is the start
+    // of its gradient; the tooltip's osd_bg_color).
+    const auto named = [variant]() -> Named {
+        switch (variant) {
+        case Adwaita::Light:
+            return {
+                .bg = QColor(0xf6f5f4),
+                .fg = QColor(0x2e3436),
+                .base = QColor(0xffffff),
+                .text = Qt::black,
+                .selectedBg = QColor(0x3584e4),
+                .link = QColor(0x1b6acb),
+                .linkVisited = QColor(0x15539e),
+                .button = QColor(0xf6f5f4),
+                .osdBg = QColor(53, 53, 53, 178),
+            };
+        case Adwaita::Dark:
+            return {
+                .bg = QColor(0x353535),
+                .fg = QColor(0xeeeeec),
+                .base = QColor(0x2d2d2d),
+                .text = Qt::white,
+                .selectedBg = QColor(0x15539e),
+                .link = QColor(0x3584e4),
+                .linkVisited = QColor(0x1b6acb),
+                .button = QColor(0x373737),
+                .osdBg = QColor(38, 38, 38, 178),
+            };
+        case Adwaita::HighContrast:
+            return {
+                .bg = QColor(0xfdfdfc),
+                .fg = QColor(0x272c2e),
+                .base = QColor(0xffffff),
+                .text = Qt::black,
+                .selectedBg = QColor(0x1b6acb),
+                .link = QColor(0x1b6acb),
+                .linkVisited = QColor(0x15539e),
+                .button = QColor(0xfafaf9),
+                .osdBg = QColor(53, 53, 53, 178),
+            };
+        case Adwaita::HighContrastInverse:
+            break;
+        }
+        return {
+            .bg = QColor(0x303030),
+            .fg = QColor(0xf3f3f1),
+            .base = QColor(0x2d2d2d),
+            .text = Qt::white,
+            .selectedBg = QColor(0x0f3b71),
+            .link = QColor(0x3584e4),
+            .linkVisited = QColor(0x1b6acb),
+            .button = QColor(0x323232),
+            .osdBg = QColor(38, 38, 38, 178),
+        };
+    }();
+    const auto lightness = [](const QColor& colour, float by) {
+        return QColor::fromHslF(colour.hslHueF(), colour.hslSaturationF(),
+                                std::clamp(colour.lightnessF() + by, 0.0F, 1.0F));
+    };
+    const auto mix = [](const QColor& a, const QColor& b) {
+        return QColor::fromRgbF((a.redF() + b.redF()) / 2, (a.greenF() + b.greenF()) / 2,
+                                (a.blueF() + b.blueF()) / 2);
+    };
+    const QColor light = lightness(named.button, 0.1F);
+    const QColor dark = lightness(named.button, -0.1F);
+    QPalette palette;
+    const auto set = [&palette](QPalette::ColorRole role, const QColor& colour) {
+        palette.setColor(QPalette::All, role, colour);
+    };
+    set(QPalette::Window, named.bg);
+    set(QPalette::WindowText, named.fg);
+    set(QPalette::Base, named.base);
+    set(QPalette::AlternateBase, named.base);
+    set(QPalette::ToolTipBase, named.osdBg);
+    set(QPalette::ToolTipText, Qt::white);
+    set(QPalette::PlaceholderText, named.fg);
+    set(QPalette::Text, named.fg);
+    set(QPalette::Button, named.button);
+    set(QPalette::ButtonText, named.fg);
+    set(QPalette::BrightText, named.text);
+    set(QPalette::Light, light);
+    set(QPalette::Midlight, mix(light, named.button));
+    set(QPalette::Mid, mix(dark, named.button));
+    set(QPalette::Dark, dark);
+    set(QPalette::Shadow, QColor(0, 0, 0, 25));
+    set(QPalette::Highlight, named.selectedBg);
+    set(QPalette::HighlightedText, Qt::white);
+    set(QPalette::Link, named.link);
+    set(QPalette::LinkVisited, named.linkVisited);
     return palette;
 }
 

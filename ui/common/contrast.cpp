@@ -8,6 +8,8 @@ namespace {
 
 // Lightness is tried in this many steps from black to white.
 constexpr int kLightnessSteps = 512;
+// A colour is mixed with its background in this many steps.
+constexpr int kMixSteps = 256;
 
 double linear(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -36,6 +38,31 @@ double lowestRatio(const QColor& colour, const QList<QColor>& backgrounds) {
 }
 
 } // namespace
+
+QColor shownOver(const QColor& foreground, const QColor& background) {
+    return QColor(blended(foreground, background).rgb());
+}
+
+QColor towards(const QColor& colour, const QColor& background, double wanted) {
+    const QColor shown = shownOver(colour, background);
+    const QColor back(background.rgb());
+    QColor furthest = shown;
+    // From the colour towards the background, until the next step would fall short; only
+    // the first shortfall counts, so a mix whose luminance is not monotonic stops early.
+    for (int step = 1; step <= kMixSteps; ++step) {
+        const double share = static_cast<double>(step) / kMixSteps;
+        const auto mix = [share](int front, int behind) {
+            return static_cast<int>(std::lround(front * (1 - share) + behind * share));
+        };
+        const QColor candidate(mix(shown.red(), back.red()), mix(shown.green(), back.green()),
+                               mix(shown.blue(), back.blue()));
+        if (contrastRatio(candidate, back) < wanted) {
+            break;
+        }
+        furthest = candidate;
+    }
+    return furthest;
+}
 
 double relativeLuminance(const QColor& colour) {
     const QColor rgb = colour.toRgb();

@@ -18,12 +18,14 @@ QColor onWindow(const QColor& colour, const QPalette& palette, double wanted) {
 
 namespace OwnColours {
 
-QColor deviceLink(const QPalette& palette) {
-    return onWindow(palette.color(QPalette::Link), palette, kTextContrast);
+QColor rowText(const QColor& own, const QColor& background, bool earlierScan) {
+    const QColor current = withContrast(own, {background}, kEnhancedTextContrast);
+    return earlierScan ? towards(current, background, kTextContrast) : current;
 }
 
-QColor earlierRow(const QPalette& palette) {
-    return onWindow(palette.color(QPalette::PlaceholderText), palette, kTextContrast);
+QColor rowText(const QPalette& palette, bool device, bool earlierScan) {
+    return rowText(palette.color(device ? QPalette::Link : QPalette::WindowText),
+                   palette.color(QPalette::Window), earlierScan);
 }
 
 QColor rowFocusRing(const QPalette& palette) {

@@ -10,11 +10,18 @@
 // that does: 4.5:1 for text, 3:1 for marks and bars, from the background it is drawn on.
 namespace OwnColours {
 
+// The rule for a results row's text, from the row's own colour (the theme's link colour
+// for a device, its text colour for a message) and the list's background: a row of the
+// newest scan is drawn in its own colour, moved only where that stands less than 7:1 from
+// the background (WCAG's enhanced contrast); a row of an earlier scan in that colour mixed
+// with the background until it stands just 4.5:1 from it. So an earlier row is dimmed by
+// at least 7 / 4.5 in contrast in every palette, still reads at the text minimum, and a
+// device row keeps its link's hue. No palette role is trusted to be dimmer than the text.
+QColor rowText(const QColor& own, const QColor& background, bool earlierScan);
+
 // Results rows stand on the window's colour (the list's viewport has that background).
-// A device row's link text.
-QColor deviceLink(const QPalette& palette);
-// The text of a row an earlier scan sent: the palette's secondary (dimmed) text colour.
-QColor earlierRow(const QPalette& palette);
+// A row's text, by rowText: a device's from the link colour, a message's from the text colour.
+QColor rowText(const QPalette& palette, bool device, bool earlierScan);
 // The dotted ring around the current row's text.
 QColor rowFocusRing(const QPalette& palette);
 

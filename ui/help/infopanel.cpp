@@ -273,9 +273,18 @@ bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
     }
-    if (watched == ok && event->type() == QEvent::KeyPress &&
-        scrollMessage(static_cast<QKeyEvent*>(event))) {
-        return true;
+    if (watched == ok &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Return and Enter never reach the button: a desktop may make them press buttons
+        // (Qt's GNOME theme lists them among a button's press keys, beside Space), and
+        // only a click or Space is to close the panel.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && scrollMessage(key)) {
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

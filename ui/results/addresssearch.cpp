@@ -41,14 +41,18 @@ AddressSearch::AddressSearch(QObject* parent) : QObject(parent) {
     connect(&missPause, &QTimer::timeout, this, [this] { emit missed(noDeviceText(search)); });
 }
 
-QModelIndex AddressSearch::type(const QAbstractItemModel& model, const QString& text) {
+std::optional<QModelIndex> AddressSearch::type(const QAbstractItemModel& model, const QString& text,
+                                               const QModelIndex& current) {
     const bool continues =
         lastTyped.isValid() && lastTyped.elapsed() < QApplication::keyboardInputInterval();
     lastTyped.start();
+    if (!continues) {
+        origin = current;
+    }
     search = continues ? search + text : text;
     missPause.stop();
     if (!isDigitsAndDots(search)) {
-        return {}; // other keys were never a search
+        return std::nullopt; // other keys were never a search
     }
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
@@ -57,5 +61,5 @@ QModelIndex AddressSearch::type(const QAbstractItemModel& model, const QString& 
         }
     }
     missPause.start(QApplication::keyboardInputInterval());
-    return {};
+    return QModelIndex(origin);
 }

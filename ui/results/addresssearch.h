@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QModelIndex>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 class QAbstractItemModel;
 
@@ -28,10 +30,13 @@ class AddressSearch : public QObject {
 public:
     explicit AddressSearch(QObject* parent = nullptr);
 
-    // Adds text to the search (a new search once the interval has passed) and returns the
-    // first matching device row, or an invalid index when there is none. Text that is not
-    // digits and dots starts no search and finds nothing.
-    QModelIndex type(const QAbstractItemModel& model, const QString& text);
+    // Adds text to the search (a new search once the interval has passed) and says which
+    // row is to be current: the first matching device row; while the search matches
+    // nothing, the row that was current when it began (current, for a new search), so
+    // that "2", "5", "1" with .2 and .25 listed and no .251 ends where it started, not on
+    // .25. Nothing for text that is not digits and dots: it starts no search.
+    std::optional<QModelIndex> type(const QAbstractItemModel& model, const QString& text,
+                                    const QModelIndex& current);
 
 signals:
     // The search found nothing: text says so ("No device ending in 45").
@@ -39,6 +44,8 @@ signals:
 
 private:
     QString search;
+    // The row that was current when the search began.
+    QPersistentModelIndex origin;
     QElapsedTimer lastTyped;
     QTimer missPause;
 };

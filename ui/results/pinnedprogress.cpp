@@ -45,7 +45,12 @@ PinnedProgress::PinnedProgress(ResultsView* list) : QObject(list), list(list) {
 }
 
 PinnedProgress::~PinnedProgress() {
-    delete shown; // a child of the list's parent, which may outlive the list
+    delete progressBar; // a child of the list's parent, which may outlive the list
+}
+
+// A sibling of the list, not a child: the list's accessible children are its rows.
+QWidget* PinnedProgress::host() const {
+    return list->parentWidget() != nullptr ? list->parentWidget() : list;
 }
 
 // Follows the list's model, which may be set after this was made.
@@ -88,37 +93,38 @@ void PinnedProgress::rowChanged(const QModelIndex& topLeft, const QModelIndex& b
 
 void PinnedProgress::update() {
     if (!progressRow.isValid()) {
-        delete shown;
+        if (progressBar) {
+            progressBar->hide();
+        }
         return;
     }
-    if (!shown) {
-        // A sibling of the list, not a child: the list's accessible children are its rows.
-        QWidget* host = list->parentWidget() != nullptr ? list->parentWidget() : list;
-        shown = new FlatProgressBar(host);
-        shown->setObjectName(QStringLiteral("scanProgress"));
-        shown->setAccessibleName(tr("Scan progress"));
-        shown->setRange(0, kHostsPerSweep);
-        shown->setTextVisible(false);
-        shown->setFocusPolicy(Qt::NoFocus);
-        shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!progressBar) {
+        progressBar = new FlatProgressBar(host());
+        progressBar->setObjectName(QStringLiteral("scanProgress"));
+        progressBar->setAccessibleName(tr("Scan progress"));
+        progressBar->setRange(0, kHostsPerSweep);
+        progressBar->setTextVisible(false);
+        progressBar->setFocusPolicy(Qt::NoFocus);
+        progressBar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        progressBar->hide();
     }
-    const int probed = progressRow.data(ResultsModel::ProgressRole).toInt();
-    shown->setValue(probed);
+    // Set before it shows: a new scan's bar starts from its own value, not the last one's.
+    progressBar->setValue(progressRow.data(ResultsModel::ProgressRole).toInt());
     place();
 }
 
 // In the strip above the rows, clear of the list's sides.
 void PinnedProgress::place() {
-    if (!shown) {
+    if (!progressBar || !progressRow.isValid()) {
         return;
     }
     const QRect strip = list->progressStrip();
     const int top = strip.top() + (strip.height() - kBarHeight) / 2;
     QRect where(strip.left() + kSideMargin, top, strip.width() - 2 * kSideMargin, kBarHeight);
-    where.moveTopLeft(list->mapTo(shown->parentWidget(), where.topLeft()));
-    shown->setGeometry(where);
-    shown->setVisible(list->isVisible() && !where.isEmpty());
-    shown->raise();
+    where.moveTopLeft(list->mapTo(progressBar->parentWidget(), where.topLeft()));
+    progressBar->setGeometry(where);
+    progressBar->setVisible(list->isVisible() && !where.isEmpty());
+    progressBar->raise();
 }
 
 bool PinnedProgress::eventFilter(QObject* watched, QEvent* event) {
@@ -131,8 +137,9 @@ bool PinnedProgress::eventFilter(QObject* watched, QEvent* event) {
         place();
         break;
     case QEvent::ParentChange:
-        if (watched == list) {
-            delete shown;
+        // The same bar moves with the list: it stays the window's one bar.
+        if (watched == list && progressBar && progressBar->parentWidget() != host()) {
+            progressBar->setParent(host());
             update();
         }
         break;

@@ -15,16 +15,11 @@ constexpr int kSideMargin = 6;
 constexpr int kVerticalPadding = 3;
 constexpr int kFocusGap = 2;
 
-// The colour of a row's text: links in the link colour, other lines in the text colour,
-// and a row of an earlier scan in the palette's secondary text colour, link or not; the
-// link and secondary colours moved, where the theme's fall short, to be read on the list.
+// The colour of a row's text: links from the link colour, other lines from the text
+// colour, a row of an earlier scan dimmed from its own (OwnColours::rowText).
 QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index) {
-    if (index.data(ResultsModel::EarlierScanRole).toBool()) {
-        return OwnColours::earlierRow(option.palette);
-    }
-    const bool device = index.data(ResultsModel::DeviceRole).toBool();
-    return device ? OwnColours::deviceLink(option.palette)
-                  : option.palette.color(QPalette::WindowText);
+    return OwnColours::rowText(option.palette, index.data(ResultsModel::DeviceRole).toBool(),
+                               index.data(ResultsModel::EarlierScanRole).toBool());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Draws one row of the results list: a message in the text colour, or a device link in the
 // link colour, underlined while the pointer is over it, with a focus ring around its text;
-// a row of an earlier scan in the secondary text colour.
+// a row of an earlier scan in its own colour dimmed towards the list (OwnColours::rowText).
 // It knows only the index and the option the view hands it.
 #pragma once
 

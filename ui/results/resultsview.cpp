@@ -88,10 +88,11 @@ void ResultsView::keyboardSearch(const QString& text) {
     if (model() == nullptr) {
         return;
     }
-    // A miss leaves the current row; the search says it once typing pauses.
-    const QModelIndex found = search->type(*model(), text);
-    if (found.isValid()) {
-        setCurrentIndex(found);
+    // A miss goes back to the row that was current before the search began, and the search
+    // says it once typing pauses.
+    const std::optional<QModelIndex> found = search->type(*model(), text, currentIndex());
+    if (found && *found != currentIndex()) {
+        setCurrentIndex(*found);
     }
 }
 

@@ -42,8 +42,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // Typing digits moves to the first device whose last number starts with them, digits
-    // and dots to the first whose address does (see addressMatches); a miss leaves the
-    // current row and says so.
+    // and dots to the first whose address does (see addressMatches); a miss puts the
+    // current row back where it was before the search began, and says so.
     void keyboardSearch(const QString& search) override;
 
 signals:
