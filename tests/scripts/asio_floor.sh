@@ -7,8 +7,12 @@
 set -euo pipefail
 src=$(cd "$1" && pwd)
 cmake=${2:-$(command -v cmake)}
-work=$(cd "$(mktemp -d)" && pwd -P) # (a Mac's temporary folder is behind a link)
-trap 'rm -rf "$work"' EXIT
+top=$(cd "$(mktemp -d)" && pwd -P) # (a Mac's temporary folder is behind a link)
+trap 'rm -rf "$top"' EXIT
+# As deep as a Mac's temporary folder (/private/var/folders/xx/.../T/tmp.XXXXXXXX), whose
+# paths make CMake wrap its error messages: a path is then on a line of its own.
+work=$top/private/var/folders/8k/8k48jl6d249_n_qfxwsl6xvm0000gn/T/tmp.Mac0Path
+mkdir -p "$work"
 
 # asio_at PREFIX VERSION-NUMBER: Asio's two headers, as much of them as the lookup reads.
 asio_at() {
@@ -57,7 +61,8 @@ while read -r system where number expected; do
   if out=$(env -i "${env_args[@]}" "$cmake" -S "$work/project" -B "$build" -DNF_SYSTEM="$system" \
     "${args[@]}" 2>&1); then
     got="found $(sed -n 's|^-- asio: \([0-9.]*\) in '"$work"'/\([^/]*\)/include$|\1 \2|p' <<<"$out")"
-  elif grep -q "Asio too old: Asio [0-9.]* (in $work/" <<<"$out"; then
+  # (CMake wraps an error message at 80 columns: read as one line.)
+  elif tr '\n' ' ' <<<"$out" | tr -s ' ' | grep -q "Asio too old: Asio [0-9.]* (in $work/"; then
     got=too-old
   else
     got="failed: $out"
