@@ -220,6 +220,9 @@ std::uint16_t freePort() {
 
 FakeLan::FakeLan(std::uint16_t port)
     : hold(port == 0 ? holdFreePort() : PortHold{}), lanPort(port == 0 ? hold.port : port) {
+    // A LAN on a port of its caller's choice holds no port, but its hosts' listeners (and a
+    // dropping host's filled accept queue) need as much room as one that does.
+    discovery::raiseOpenFileLimit();
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         throw std::runtime_error("fake LAN: pipe");
