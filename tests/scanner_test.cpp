@@ -509,7 +509,9 @@ TEST(Sweep, SaysWhenNoHostCouldBeReached) {
 TEST(Sweep, NeverLooksUpAPrefixThatIsNotALiteral) {
     // A private namespace whose only name server is a local socket that never answers.
     const auto run = fake::runInNetworkNamespace(
-        {"mount --make-rprivate /", "echo 'nameserver 127.0.0.1' > /tmp/nf-resolv.conf",
+        // The file lives on a /tmp of the namespace's own, so runs at once never share it.
+        {"mount --make-rprivate /", "mount -t tmpfs nf-resolv /tmp",
+         "echo 'nameserver 127.0.0.1' > /tmp/nf-resolv.conf",
          "mount --bind /tmp/nf-resolv.conf /etc/resolv.conf"},
         [] {
             const discovery::Fd nameServer(::socket(AF_INET, SOCK_DGRAM, 0));
