@@ -1,4 +1,4 @@
-// The panels' keys where the desktop makes Return press buttons: on X11 under Qt's GNOME
+// The window's buttons where the desktop makes Return press them: on X11 under Qt's GNOME
 // theme, which lists Return and Enter among a button's press keys beside Space.
 #include "tests/support/fakelan.h"
 #include "tests/ui/scannerappfixture.h"
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-class PanelKeysTest : public QObject {
+class ButtonKeysTest : public QObject {
     Q_OBJECT
 
 private:
@@ -64,13 +64,38 @@ private slots:
             QCOMPARE(InfoPanel::panelsOver(host).size(), 1);
         }
     }
+
+    // Scan Subnet the same: Return and Enter on the focused button start nothing; Space,
+    // pressed after them, starts the one sweep (a sweep started by the key before it would
+    // be counted first).
+    void onlySpaceScans_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void onlySpaceScans() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        if (!returnPressesButtons) {
+            QSKIP("this desktop theme does not press buttons with Return");
+        }
+        AppFixture finder(fake::freePort());
+        QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
+        QPushButton* scan = finder.window.scanButton();
+        scan->setFocus();
+        QTest::keyClick(scan, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(scan, Qt::Key_Space);
+        QTRY_COMPARE(finder.sweepsStarted(), 1);
+        QCOMPARE(finder.sweepsStarted(), 1);
+    }
 };
 
 int main(int argc, char** argv) {
     // The GNOME desktop's Qt theme, chosen from this at start-up on X11.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     QApplication app(argc, argv);
-    PanelKeysTest test;
+    ButtonKeysTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

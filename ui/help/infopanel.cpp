@@ -3,6 +3,7 @@
 
 #include "ui/common/accessiblefactory.h"
 #include "ui/common/leadingedge.h"
+#include "ui/common/spaceonly.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -213,6 +214,7 @@ InfoPanel::InfoPanel(QWidget* host, const QString& title, const QString& message
     ok->setFocusPolicy(Qt::StrongFocus);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
     ok->installEventFilter(this); // its scrolling keys scroll the message
+    SpaceOnly::apply(ok);         // only a click or Space closes the panel
 
     // In a window too small for the whole message, the message scrolls; the title and
     // the button stay in view.
@@ -273,18 +275,9 @@ bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
     }
-    if (watched == ok &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Return and Enter never reach the button: a desktop may make them press buttons
-        // (Qt's GNOME theme lists them among a button's press keys, beside Space), and
-        // only a click or Space is to close the panel.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && scrollMessage(key)) {
-            return true;
-        }
+    if (watched == ok && event->type() == QEvent::KeyPress &&
+        scrollMessage(static_cast<QKeyEvent*>(event))) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 // Builds the window's widgets and layout, and starts a sweep for each valid press.
 #include "mainwindow.h"
 
+#include "ui/common/spaceonly.h"
 #include "ui/help/helpmenu.h"
 #include "ui/help/infopanel.h"
 #include "ui/results/announcer.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     scanBtn->setAutoDefault(false);
     scanBtn->setDefault(false);
     scanBtn->setFocusPolicy(Qt::StrongFocus); // pressable with Space on every platform
+    SpaceOnly::apply(scanBtn);                // and never with Return, on any desktop
     connect(scanBtn, &QPushButton::clicked, this, &MainWindow::onScanTapped);
     entry->setOffersBelow(scanBtn); // the offers never cover the button
 
