@@ -1,12 +1,15 @@
-// A probe reads top to bottom like the job: turn, socket, connect, request, reply, record.
+// A probe coroutine reads top to bottom like the job: host, socket, connect, request,
+// reply, record; then the next host.
 #include "probe.h"
 
 #include "discovery/deadline.h"
+#include "discovery/filelimit.h"
 #include "discovery/replyscanner.h"
 #include "discovery/scopeexit.h"
 #include "discovery/socket.h"
 
 #include <array>
+#include <charconv>
 #include <sys/socket.h>
 
 namespace discovery {
@@ -15,6 +18,8 @@ namespace {
 using asio::ip::tcp;
 
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
+// openProbeSocket: the budget had no socket to give.
+constexpr int kNoSocket = -1;
 
 // Asio gives the system's errors in a category of its own, which compares equal to no
 // std::errc: its values are the system's errno values.
@@ -43,15 +48,26 @@ bool failedLocally(const std::error_code& error) {
     return false;
 }
 
-// A socket on the engine's loop for run, within the budget. Out of descriptors, the probe
-// waits for another probe to give its socket back and tries again; when no other probe
-// holds one, nothing will change: the host is counted as not probed.
-asio::awaitable<bool> openProbeSocket(SweepBook& book, const std::shared_ptr<ProbeRun>& run,
-                                      tcp::socket& socket) {
-    bool afterRelease = false;
+// What a probe coroutine keeps from host to host, so that no host allocates it again.
+struct Tools {
+    explicit Tools(const asio::any_io_executor& executor) : deadline(executor) {}
+    SocketDeadline deadline;
+    ReplyScanner scanner;
+    std::string request;
+    std::array<char, kReadChunkBytes> chunk;
+};
+
+// A socket on the engine's loop within the budget: 0, or kNoSocket when the budget has
+// none to give, or the system's errno. Out of descriptors, the budget lends no more than
+// the other probes hold, and this one waits for one of them to give its socket back.
+asio::awaitable<int> openProbeSocket(SocketBudget& budget, const std::uint64_t& sweepOrder,
+                                     tcp::socket& socket) {
     for (;;) {
-        if (!co_await book.leaseSocket(run, afterRelease)) {
-            co_return false;
+        if (!budget.tryAcquire()) {
+            const bool lent = co_await budget.acquire(sweepOrder);
+            if (!lent) {
+                co_return kNoSocket;
+            }
         }
         std::error_code error;
         Fd fd = openSocket(SOCK_STREAM, error);
@@ -60,35 +76,31 @@ asio::awaitable<bool> openProbeSocket(SweepBook& book, const std::shared_ptr<Pro
             socket.assign(tcp::v4(), fd.get(), assigned);
             if (!assigned) {
                 fd.release();
-                co_return true;
+                co_return 0;
             }
             error = assigned;
         }
-        const bool othersHoldSockets = book.budget().held() > 1;
-        book.releaseSocket();
-        if (!outOfDescriptors(error) || !othersHoldSockets) {
-            run->notProbedErrno = error.value();
-            co_return false;
+        if (!outOfDescriptors(error)) {
+            budget.release();
+            co_return error.value();
         }
-        afterRelease = true;
+        budget.refused(openFileLimit(), error.value());
     }
 }
 
 // Asks for the page and reads the reply into scanner until nothing more can change what it
 // names, the reply ends, or the deadline cancels the reading.
-asio::awaitable<void> exchange(tcp::socket& socket, const std::string& request,
-                               ReplyScanner& scanner) {
+asio::awaitable<void> exchange(tcp::socket& socket, Tools& tools) {
     const auto [writeError, written] =
-        co_await asio::async_write(socket, asio::buffer(request), kNoThrow);
+        co_await asio::async_write(socket, asio::buffer(tools.request), kNoThrow);
     if (writeError) {
         co_return;
     }
-    std::array<char, kReadChunkBytes> chunk;
-    while (!scanner.done()) {
+    while (!tools.scanner.done()) {
         const auto [readError, got] =
-            co_await socket.async_read_some(asio::buffer(chunk), kNoThrow);
+            co_await socket.async_read_some(asio::buffer(tools.chunk), kNoThrow);
         if (got > 0) {
-            scanner.feed({chunk.data(), got});
+            tools.scanner.feed({tools.chunk.data(), got});
         }
         if (readError) {
             co_return;
@@ -96,61 +108,74 @@ asio::awaitable<void> exchange(tcp::socket& socket, const std::string& request,
     }
 }
 
-} // namespace
+// "prefix.host", which a record names and the request's Host line carries.
+std::string addressText(const std::string& subnet, int host) {
+    std::array<char, 4> number{};
+    const auto end = std::to_chars(number.data(), number.data() + number.size(), host).ptr;
+    std::string text;
+    text.reserve(subnet.size() + 4);
+    text.append(subnet).append(".").append(number.data(), end);
+    return text;
+}
 
-asio::awaitable<void> probeHost(SweepBook& book, std::shared_ptr<ProbeRun> run) {
-    // Released last-declared first: see the header.
-    const ScopeExit counted([&] { book.probeEnded(*run); });
-    const ScopeExit slot([&] { book.releaseSlot(*run); });
-    const std::string ip = run->owner->subnet + "." + std::to_string(run->host);
-    const auto address = parseIPv4Literal(ip);
-    if (!address) {
-        // Only strict literals are connected to: any other text would have to go to the
-        // network's name server, and no lookup is ever made. Nothing is reached.
-        run->triedNetwork = true;
+// One host, until its connection is closed and its socket given back.
+asio::awaitable<void> probeHost(SweepBook& book, Sweep& sweep, int host, Tools& tools) {
+    tcp::socket socket(co_await asio::this_coro::executor);
+    const int failed = co_await openProbeSocket(book.budget(), sweep.order, socket);
+    if (failed != 0) {
+        ++sweep.notProbed;
+        sweep.whyNotProbed = failed == kNoSocket
+                                 ? book.budget().whyNone(sweep.subnet)
+                                 : SweepNote{NoteKind::NotProbedSystem, sweep.subnet, 0, failed};
         co_return;
     }
-    run->address = ntohl(address->s_addr);
-    if (!co_await book.claimHost(run)) {
-        co_return;
-    }
-    const ScopeExit turn([&] { book.releaseHost(*run); });
-    const auto executor = co_await asio::this_coro::executor;
-    tcp::socket socket(executor);
-    if (!co_await openProbeSocket(book, run, socket)) {
-        co_return;
-    }
-    const ScopeExit lease([&] { book.releaseSocket(); });
-    const ScopeExit closed([&] {
+    // Closed before its socket goes back to the budget, and with no deadline left on it.
+    const ScopeExit lease([&] {
         asio::error_code ignored;
         socket.close(ignored);
+        if (!book.stopped()) {
+            book.budget().release();
+        }
     });
+    const ScopeExit quiet([&] { tools.deadline.clear(); });
 
-    run->triedNetwork = true;
-    const tcp::endpoint device(asio::ip::address_v4(run->address), run->owner->port);
-    SocketDeadline deadline(socket);
-    deadline.expiresAfter(kConnectLimit);
+    sweep.triedNetwork = true;
+    const tcp::endpoint device(asio::ip::address_v4(*sweep.network + static_cast<unsigned>(host)),
+                               sweep.port);
+    tools.deadline.expiresAfter(socket, kConnectLimit);
     const auto [connectError] = co_await socket.async_connect(device, kNoThrow);
     // Cancelled by the deadline: no answer in time, so the network took the attempt.
-    run->reachedNetwork = !connectError || !failedLocally(connectError);
+    sweep.reachedNetwork = sweep.reachedNetwork || !connectError || !failedLocally(connectError);
     if (connectError) {
         co_return;
     }
 
-    const std::string request = "GET / HTTP/1.0\r\nHost: " + ip + "\r\n\r\n";
-    ReplyScanner scanner;
-    deadline.expiresAfter(kExchangeLimit);
-    co_await exchange(socket, request, scanner);
-    scanner.finish();
-    if (scanner.deviceName().empty()) {
+    std::string ip = addressText(sweep.subnet, host);
+    tools.request.assign("GET / HTTP/1.0\r\nHost: ").append(ip).append("\r\n\r\n");
+    tools.scanner.reset();
+    tools.deadline.expiresAfter(socket, kExchangeLimit);
+    co_await exchange(socket, tools);
+    tools.scanner.finish();
+    if (tools.scanner.deviceName().empty()) {
         co_return;
     }
-    // The connection stays open, and the slot taken, until the presenter has the record.
-    run->stage = ProbeStage::Sending;
-    SweepState& sweep = *run->owner;
-    ScanResult record{ip, std::string(scanner.deviceName()), {}, sweep.serial, {}};
+    // Stamped now, with the newest press's serial: the connection stays open, and the
+    // host's slot taken, until the presenter has the record.
+    sweep.hosts[static_cast<std::size_t>(host)] = HostState::Sending;
+    ScanResult record{
+        std::move(ip), std::string(tools.scanner.deviceName()), {}, sweep.press.serial, {}};
     const std::error_code none;
-    co_await sweep.resultsChan.async_send(none, std::move(record), kNoThrow);
+    co_await sweep.press.resultsChan->async_send(none, std::move(record), kNoThrow);
+}
+
+} // namespace
+
+asio::awaitable<void> probeHosts(SweepBook& book, Sweep& sweep) {
+    Tools tools(co_await asio::this_coro::executor);
+    for (int host = sweep.takeHost(); host != 0; host = sweep.takeHost()) {
+        co_await probeHost(book, sweep, host, tools);
+        sweep.closed(host);
+    }
 }
 
 } // namespace discovery

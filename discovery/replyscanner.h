@@ -25,6 +25,9 @@ class ReplyScanner {
 public:
     ReplyScanner();
 
+    // Ready for another reply, keeping the memory the line took.
+    void reset();
+
     // Takes the next bytes of the reply. Ignored once done().
     void feed(std::string_view chunk);
 
