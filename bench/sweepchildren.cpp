@@ -85,11 +85,11 @@ int runSweep(std::uint16_t port, const std::string& prefix) {
         int devices = 0;
         for (;;) {
             auto [error, record] = co_await records.async_receive(discovery::kNoThrow);
-            if (error || kindOf(record) == RecordKind::Completion) {
+            if (error || kindOf(*record) == RecordKind::Completion) {
                 found.set_value(devices);
                 co_return;
             }
-            devices += kindOf(record) == RecordKind::Device ? 1 : 0;
+            devices += kindOf(*record) == RecordKind::Device ? 1 : 0;
         }
     };
     asio::co_spawn(engine.executor(), counter, asio::detached);

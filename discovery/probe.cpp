@@ -162,8 +162,10 @@ asio::awaitable<void> probeHost(SweepBook& book, Sweep& sweep, int host, Tools& 
     // Stamped now, with the newest press's serial: the connection stays open, and the
     // host's slot taken, until the presenter has the record.
     sweep.hosts[static_cast<std::size_t>(host)] = HostState::Sending;
-    ScanResult record{
-        std::move(ip), std::string(tools.scanner.deviceName()), {}, sweep.press.serial, {}};
+    auto record = std::make_unique<ScanResult>();
+    record->IP = std::move(ip);
+    record->Name = tools.scanner.deviceName();
+    record->Sweep = sweep.press.serial;
     const std::error_code none;
     co_await sweep.press.resultsChan->async_send(none, std::move(record), kNoThrow);
 }

@@ -26,7 +26,8 @@ std::vector<SweepNote> notesOf(const Sweep& sweep) {
 
 asio::awaitable<void> send(ResultsChannel& resultsChan, ScanResult record) {
     const std::error_code none;
-    co_await resultsChan.async_send(none, std::move(record), kNoThrow);
+    auto sent = std::make_unique<ScanResult>(std::move(record));
+    co_await resultsChan.async_send(none, std::move(sent), kNoThrow);
 }
 
 // The press has been answered: every host counted, its completion record, then its onEnd.
