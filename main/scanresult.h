@@ -1,6 +1,10 @@
 // The result record a probe or sweep sends, and the stream that carries it to the window.
 #pragma once
 
+// clang-format off
+#include <cstddef> // before Asio: see discovery/asio.h
+// clang-format on
+
 #include <asio/experimental/channel.hpp>
 #include <cstdint>
 #include <memory>
