@@ -11,12 +11,17 @@
 #include <array>
 #include <charconv>
 #include <sys/socket.h>
+#include <vector>
 
 namespace discovery {
 namespace {
 
 using asio::ip::tcp;
 
+// A probe coroutine reads into a small buffer, grown once a reply fills it: most replies
+// are a page of a few hundred bytes, and fifty untouched 16 KiB buffers a sweep would cost
+// their page faults.
+constexpr std::size_t kFirstReadBytes = 2 * 1024;
 constexpr std::size_t kReadChunkBytes = 16 * 1024;
 // openProbeSocket: the budget had no socket to give.
 constexpr int kNoSocket = -1;
@@ -54,7 +59,7 @@ struct Tools {
     SocketDeadline deadline;
     ReplyScanner scanner;
     std::string request;
-    std::array<char, kReadChunkBytes> chunk;
+    std::vector<char> chunk = std::vector<char>(kFirstReadBytes);
 };
 
 // A socket on the engine's loop within the budget: 0, or kNoSocket when the budget has
@@ -101,6 +106,9 @@ asio::awaitable<void> exchange(tcp::socket& socket, Tools& tools) {
             co_await socket.async_read_some(asio::buffer(tools.chunk), kNoThrow);
         if (got > 0) {
             tools.scanner.feed({tools.chunk.data(), got});
+        }
+        if (got == tools.chunk.size() && got < kReadChunkBytes) {
+            tools.chunk.resize(kReadChunkBytes);
         }
         if (readError) {
             co_return;
