@@ -32,8 +32,8 @@ void Engine::startSweep(std::string subnet, ResultsChannel& resultsChan, SweepOp
                         std::function<void()> onEnd) {
     asio::post(loop, [this, subnet = std::move(subnet), &resultsChan, options = std::move(options),
                       onEnd = std::move(onEnd)]() mutable {
-        pressSweep(book, loop.get_executor(), subnet, resultsChan, std::move(options),
-                   std::move(onEnd));
+        Press newest{&resultsChan, options.sweep, std::move(options.progress), std::move(onEnd)};
+        book.press(loop.get_executor(), subnet, options.port, std::move(newest));
     });
 }
 

@@ -23,7 +23,7 @@ public:
 
     asio::io_context::executor_type executor() { return loop.get_executor(); }
 
-    // A press of subnet (see pressSweep), made on the engine's thread; returns at once.
+    // A press of subnet (see SweepBook::press), made on the engine's thread; returns at once.
     // onEnd runs on the engine's thread once the press's completion record has been taken.
     void startSweep(std::string subnet, ResultsChannel& resultsChan, SweepOptions options,
                     std::function<void()> onEnd = {});

@@ -1,4 +1,4 @@
-// A press of a /24 prefix: its sweep of the 254 hosts, and every device found reported.
+// How a press is made and how a sweep ends: its options, its notes, its completion record.
 #pragma once
 
 #include "discovery/probe.h"
@@ -22,18 +22,14 @@ struct SweepOptions {
     std::uint64_t sweep = kNoSweep;          // the Sweep every record of this press carries
 };
 
-// On the engine's thread: a press of subnet on the port. Probes prefix.1 to prefix.254, at
-// most 50 at a time, sends a device record into resultsChan for each device found and,
-// last, the completion record; onEnd runs once that has been taken. The prefix is used as
-// given: hosts that are not address literals are never looked up. Before the completion
-// record come notes: hosts not probed for want of descriptors, and no host reached when
-// every connection was refused by this computer itself.
-//
-// A press of a prefix and port whose sweep still runs re-stamps that sweep instead
-// (onRestamp): every host is probed again for the newest press, none while a probe of it
-// runs, and the older press gets its completion record at once, behind any record already
-// sent under its serial.
-void pressSweep(SweepBook& book, const asio::any_io_executor& executor, const std::string& subnet,
-                ResultsChannel& resultsChan, SweepOptions options, std::function<void()> onEnd);
+// A press's answer is complete: its progress full, its completion record sent (once a
+// receiver takes it), then its onEnd run.
+asio::awaitable<void> completePress(Press press);
+// Every host of sweep is done: the next press of them begins a new sweep, and the newest
+// press gets the sweep's notes (hosts not probed for want of descriptors, and no host
+// reached when every connection was refused by this computer itself), then completePress.
+asio::awaitable<void> finishSweep(SweepBook& book, std::shared_ptr<Sweep> sweep);
+// One of sweep's probe coroutines (probeHosts); the last of them to end finishes it.
+asio::awaitable<void> probeThenFinish(SweepBook& book, std::shared_ptr<Sweep> sweep);
 
 } // namespace discovery

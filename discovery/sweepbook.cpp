@@ -1,6 +1,8 @@
-// Sweeps and their hosts, kept on the engine's thread: no lock anywhere.
+// Presses, sweeps and their hosts, kept on the engine's thread: no lock anywhere.
 #include "sweepbook.h"
 
+#include "discovery/filelimit.h"
+#include "discovery/scanner.h"
 #include "discovery/socket.h"
 
 #include <algorithm>
@@ -65,8 +67,8 @@ void SweepBook::sizeBudget(long openFileLimit, int descriptorsInUse) {
     sockets = std::make_unique<SocketBudget>(openFileLimit, descriptorsInUse);
 }
 
-std::pair<std::shared_ptr<Sweep>, Press> SweepBook::press(const std::string& subnet,
-                                                          std::uint16_t port, Press newest) {
+std::pair<std::shared_ptr<Sweep>, Press>
+SweepBook::restampOrBegin(const std::string& subnet, std::uint16_t port, Press newest) {
     std::shared_ptr<Sweep>& sweep = sweeps[{subnet, port}];
     Press older;
     if (sweep) {
@@ -76,6 +78,36 @@ std::pair<std::shared_ptr<Sweep>, Press> SweepBook::press(const std::string& sub
     }
     sweep->restamp(std::move(newest), ++presses);
     return {sweep, std::move(older)};
+}
+
+void SweepBook::press(const asio::any_io_executor& executor, const std::string& subnet,
+                      std::uint16_t port, Press newest) {
+    // The limit may have changed since the last press, and so may what the window holds.
+    sockets->size(openFileLimit(), openDescriptorCount());
+    auto [sweep, older] = restampOrBegin(subnet, port, std::move(newest));
+    if (older.resultsChan != nullptr) {
+        asio::co_spawn(executor, completePress(std::move(older)), asio::detached);
+    }
+    if (!sweep->network) {
+        // Only strict literals are connected to: any other text would have to go to the
+        // network's name server, and no lookup is ever made. Nothing is reached.
+        sweep->triedNetwork = true;
+        end(*sweep);
+        asio::co_spawn(executor, finishSweep(*this, std::move(sweep)), asio::detached);
+        return;
+    }
+    // Counted now, started once the presses already queued have been made: a burst of
+    // presses re-stamps one sweep before its probes take their first hosts.
+    const int more = std::min(kMaxParallelProbes - sweep->probes, sweep->hostsToDo());
+    if (more == 0) {
+        return;
+    }
+    sweep->probes += more;
+    asio::post(executor, [this, executor, sweep = std::move(sweep), more] {
+        for (int i = 0; i < more; ++i) {
+            asio::co_spawn(executor, probeThenFinish(*this, sweep), asio::detached);
+        }
+    });
 }
 
 void SweepBook::end(const Sweep& sweep) {

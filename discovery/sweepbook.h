@@ -68,10 +68,17 @@ public:
     void sizeBudget(long openFileLimit, int descriptorsInUse);
     SocketBudget& budget() { return *sockets; }
 
-    // A press of subnet on port: the sweep of them already running, re-stamped, and the
-    // press it answered until now (its serial set); or a new sweep, and no press.
-    std::pair<std::shared_ptr<Sweep>, Press> press(const std::string& subnet, std::uint16_t port,
-                                                   Press newest);
+    // On the engine's thread: a press of subnet on port. Probes subnet.1 to subnet.254, at
+    // most 50 at a time, sends a device record into the press's stream for each device found
+    // and, last, its notes and the completion record; onEnd runs once that has been taken.
+    // The prefix is used as given: hosts that are not address literals are never looked up.
+    //
+    // A press of a prefix and port whose sweep still runs re-stamps that sweep instead
+    // (onRestamp): every host is probed again for the newest press, none while a probe of it
+    // runs, and the older press gets its completion record at once, behind any record
+    // already sent under its serial.
+    void press(const asio::any_io_executor& executor, const std::string& subnet, std::uint16_t port,
+               Press newest);
     // The sweep has probed every host: the next press of them starts a new one.
     void end(const Sweep& sweep);
 
@@ -81,6 +88,11 @@ public:
     bool stopped() const { return isStopped; }
 
 private:
+    // The sweep of subnet on port already running, re-stamped, and the press it answered
+    // until now; or a new sweep, and no press.
+    std::pair<std::shared_ptr<Sweep>, Press> restampOrBegin(const std::string& subnet,
+                                                            std::uint16_t port, Press newest);
+
     std::unique_ptr<SocketBudget> sockets;
     std::uint64_t presses = 0;
     bool isStopped = false;
