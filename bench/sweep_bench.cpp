@@ -353,7 +353,7 @@ void lowLimitCase() {
                     devices[t].push_back(',');
                 }
                 devices[t].append(std::to_string(field(child.output, "devices=")));
-                // Sweeps that take over send fewer records: the last one's count, where known.
+                // Presses re-stamped send fewer records: the last one's count, where known.
                 if (const int last = field(child.output, "last="); last >= 0) {
                     devices[t].append(" (last " + std::to_string(last) + ")");
                 }

@@ -433,7 +433,7 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     } else {
         EXPECT_TRUE(lan.acceptOrder().empty());
         EXPECT_EQ(run.devices, 0);
-        // Each sweep that was not taken over says why; the last one always is not.
+        // Each press that was not re-stamped says why; the last one always is not.
         ASSERT_GE(run.notes.size(), 1u);
         ASSERT_LE(run.notes.size(), static_cast<std::size_t>(kSweeps));
         for (const SweepNote& note : run.notes) {
@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LowLimit>& row) { return std::string(row.param.name); });
 
 TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithoutAThreadMore) {
-    // 200 presses at once: each takes over the one before, so the last finds every device,
+    // 200 presses at once: each re-stamps the sweep, so the last finds every device,
     // no host sees two connections at once, and the engine's one thread does it all.
     constexpr int kSweeps = 200;
     constexpr int kDevices = 140;
