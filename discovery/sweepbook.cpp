@@ -65,6 +65,7 @@ int Sweep::hostsToDo() const {
 
 void SweepBook::sizeBudget(long openFileLimit, int descriptorsInUse) {
     sockets = std::make_unique<SocketBudget>(openFileLimit, descriptorsInUse);
+    reserveDescriptorTable(openFileLimit);
 }
 
 std::pair<std::shared_ptr<Sweep>, Press>
