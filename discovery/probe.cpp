@@ -9,7 +9,9 @@
 #include "discovery/socket.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <poll.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -116,6 +118,34 @@ asio::awaitable<void> exchange(tcp::socket& socket, Tools& tools) {
     }
 }
 
+// Connects socket to device. A connection that is made at once (on a fast network the
+// handshake is often over before connect() returns) is seen at once with poll(), the call
+// Asio's own connect makes after the loop has reported the socket writable: the exchange's
+// deadline then starts when the connection was made, not once the loop has got round to
+// every other probe started in the same turn.
+asio::awaitable<std::error_code> connectTo(tcp::socket& socket, const tcp::endpoint& device) {
+    const int fd = socket.native_handle();
+    if (::connect(fd, device.data(), static_cast<socklen_t>(device.size())) == 0) {
+        co_return std::error_code{};
+    }
+    if (errno != EINPROGRESS) {
+        co_return std::error_code(errno, std::generic_category());
+    }
+    pollfd writable{fd, POLLOUT, 0};
+    if (::poll(&writable, 1, 0) == 0) {
+        const auto [waitError] = co_await socket.async_wait(tcp::socket::wait_write, kNoThrow);
+        if (waitError) {
+            co_return waitError; // the deadline: operation_aborted
+        }
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+    }
+    co_return std::error_code(error, std::generic_category());
+}
+
 // "prefix.host", which a record names and the request's Host line carries.
 std::string addressText(const std::string& subnet, int host) {
     std::array<char, 4> number{};
@@ -151,7 +181,7 @@ asio::awaitable<void> probeHost(SweepBook& book, Sweep& sweep, int host, Tools& 
     const tcp::endpoint device(asio::ip::address_v4(*sweep.network + static_cast<unsigned>(host)),
                                sweep.port);
     tools.deadline.expiresAfter(socket, kConnectLimit);
-    const auto [connectError] = co_await socket.async_connect(device, kNoThrow);
+    const std::error_code connectError = co_await connectTo(socket, device);
     // Cancelled by the deadline: no answer in time, so the network took the attempt.
     sweep.reachedNetwork = sweep.reachedNetwork || !connectError || !failedLocally(connectError);
     if (connectError) {
