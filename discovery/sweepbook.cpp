@@ -104,9 +104,15 @@ void SweepBook::press(const asio::any_io_executor& executor, const std::string& 
         return;
     }
     sweep->probes += more;
-    asio::post(executor, [this, executor, sweep = std::move(sweep), more] {
-        for (int i = 0; i < more; ++i) {
-            asio::co_spawn(executor, probeThenFinish(*this, sweep), asio::detached);
+    startProbes(executor, std::move(sweep), more);
+}
+
+void SweepBook::startProbes(const asio::any_io_executor& executor, std::shared_ptr<Sweep> sweep,
+                            int count) {
+    asio::post(executor, [this, executor, sweep = std::move(sweep), count]() mutable {
+        asio::co_spawn(executor, probeThenFinish(*this, sweep), asio::detached);
+        if (count > 1) {
+            startProbes(executor, std::move(sweep), count - 1);
         }
     });
 }

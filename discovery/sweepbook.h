@@ -88,6 +88,9 @@ public:
     bool stopped() const { return isStopped; }
 
 private:
+    // Starts count probe coroutines of sweep, one a turn of the loop.
+    void startProbes(const asio::any_io_executor& executor, std::shared_ptr<Sweep> sweep,
+                     int count);
     // The sweep of subnet on port already running, re-stamped, and the press it answered
     // until now; or a new sweep, and no press.
     std::pair<std::shared_ptr<Sweep>, Press> restampOrBegin(const std::string& subnet,
