@@ -1,7 +1,8 @@
 // The engine's whole job on Asio with nothing of the engine's own: one io_context on one
 // thread, a coroutine per host, 50 at a time, connect within 800 ms, one 1 s deadline for
 // the request and every read, the reply read through the engine's scanner. What the
-// engine costs beyond it is its book (takeover, host turns), socket budget and notes.
+// engine costs beyond it is its book (sweeps and their hosts), socket budget, notes and
+// results stream.
 //
 //   reference_asio PORT [PREFIX]    prints "WALL_MS RSS_AT_START_KB DEVICES SWEEP_CPU_MS",
 //                                   as sweep_bench --sweep does

@@ -54,8 +54,9 @@ public:
     Loop(std::string prefix, std::uint16_t port)
         : prefix(std::move(prefix)), port(port), epoll(::epoll_create1(EPOLL_CLOEXEC)) {}
 
-    // Runs every host to its end; the devices found.
-    int run() {
+    // Runs every host to its end; the devices found. Never inlined, so that the benchmark
+    // can count the instructions of the loop alone, as it counts the engine's.
+    [[gnu::noinline]] int run() {
         std::array<epoll_event, kParallel> events;
         for (;;) {
             while (nextHost <= kLastHost && startNext()) {

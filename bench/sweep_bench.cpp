@@ -1,15 +1,15 @@
 // Times whole sweeps against fake LANs on loopback and prints, as Markdown tables, wall
 // time against the floor the probe limits set, CPU time, threads and peak memory, next to
-// nmap, a one-thread event loop doing the same job and, if given, an older build.
+// nmap and to one-thread loops doing the same job, and counts the instructions the engine
+// executes for the whole job against a bare epoll loop's.
 //
-//   sweep_bench [--before OLD_SWEEP_BENCH] [CASE...]
-//       CASE: refuse drop silent answer flood limit burst oneatatime droppresses newest quick
-//       (every case when none is named)
+//   sweep_bench [CASE...]
+//       CASE: refuse drop silent answer flood cost prefixes limit burst oneatatime
+//             droppresses quick newest (every case when none is named)
 //
 // Each sweep runs in a child process of its own (this program with --sweep, see
 // sweepchildren.h), so its CPU time and memory are the engine's alone and not the fake
-// LAN's. With --before, every child is also run from the older build, alternating with this
-// one's, so that both see the same machine.
+// LAN's.
 #include "bench/benchlan.h"
 #include "bench/childrun.h"
 #include "bench/sweepchildren.h"
@@ -21,9 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -47,7 +51,6 @@ constexpr double kKilobytesPerMegabyte = 1024.0;
 
 struct Builds {
     std::string after = bench::selfPath();
-    std::string before; // empty: this build alone
 };
 
 double median(std::vector<double> values) {
@@ -134,9 +137,6 @@ std::vector<Case> cases() {
 std::vector<Sweeper> sweepers(const Case& c, const Builds& builds, std::uint16_t port) {
     const std::string portText = std::to_string(port);
     std::vector<Sweeper> all{{"after", {builds.after, "--sweep", portText}}};
-    if (!builds.before.empty()) {
-        all.push_back({"before", {builds.before, "--sweep", portText}});
-    }
     if (c.floorMs == 0) {
         all.push_back({"one-thread epoll loop", {REFERENCE_LOOP, portText}});
         all.push_back({"one-thread Asio loop", {REFERENCE_ASIO, portText}});
@@ -198,11 +198,9 @@ void singleSweepCase(const Case& c, const Builds& builds) {
                     median(column([](const Sample& s) { return s.rssMb; })),
                     all[i].reportsSweep ? text("%.0f", median(devices)).c_str() : "-");
     }
-    // CPU ratios, each build against the loop and nmap: the whole processes', and the sweep's
+    // CPU ratios, the engine against the loops and nmap: the whole processes', and the sweep's
     // own against the loop's sweep or nmap's whole process.
-    const auto isBuild = [&](std::size_t i) {
-        return all[i].label == "after" || all[i].label == "before";
-    };
+    const auto isBuild = [&](std::size_t i) { return all[i].label == "after"; };
     for (std::size_t i = 0; i < all.size(); ++i) {
         for (std::size_t j = 0; j < all.size() && isBuild(i); ++j) {
             if (isBuild(j)) {
@@ -218,17 +216,113 @@ void singleSweepCase(const Case& c, const Builds& builds) {
     std::fflush(stdout);
 }
 
-// ---- five sweeps at a low open-file limit ---------------------------------------------------
+// ---- instructions of the whole job ---------------------------------------------------------
 
-// The older build's sweeps_at_limit, where its benchmark was built.
-std::string beforeLimitTool(const Builds& builds) {
-    if (builds.before.empty()) {
-        return {};
+// The instructions a child executes in user space inside loopFunction, the function that
+// runs its event loop (callgrind's --toggle-collect): from the first press to the last
+// record, the same on every run, unlike CPU time. Empty when it could not be counted.
+std::optional<double> loopInstructions(const Args& child, const char* loopFunction, int& devices) {
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("nf-callgrind." + std::to_string(::getpid())))
+            .string();
+    Args argv{"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--collect-atstart=no",
+              std::string("--toggle-collect=") + loopFunction};
+    argv.insert(argv.end(), child.begin(), child.end());
+    const ChildRun run = bench::runChild(argv);
+    double wall = 0;
+    long baseline = 0;
+    devices = -1;
+    std::sscanf(run.output.c_str(), "%lf %ld %d", &wall, &baseline, &devices);
+    std::ifstream file(out);
+    std::string line;
+    double total = -1;
+    while (std::getline(file, line)) {
+        if (line.rfind("totals: ", 0) == 0 || line.rfind("summary: ", 0) == 0) {
+            total = std::atof(line.c_str() + line.find(' ') + 1);
+        }
     }
-    const auto tool = std::filesystem::path(builds.before).parent_path().parent_path() / "tests" /
-                      "support" / "sweeps_at_limit";
-    return std::filesystem::exists(tool) ? tool.string() : std::string();
+    std::filesystem::remove(out);
+    if (!run.ok || total < 0) {
+        return std::nullopt;
+    }
+    return total;
 }
+
+// The whole job, 254 devices answering at once, in instructions: the engine against a bare
+// one-thread epoll loop and the same job on Asio coroutines alone. Each counted once (the
+// count repeats), beside its CPU time in a run of its own.
+void costCase(const Builds& builds) {
+    if (std::system("command -v valgrind >/dev/null") != 0) {
+        std::printf("| cost | valgrind is not installed: nothing counted | | |\n");
+        return;
+    }
+    fake::FakeLan lan;
+    for (int h = kFirstHost; h <= kLastHost; ++h) {
+        lan.add(h, fake::serve(kNorvalePage));
+    }
+    const std::string port = std::to_string(lan.port());
+    const struct {
+        const char* label;
+        Args argv;
+        const char* loop;
+    } programs[] = {
+        {"engine", {builds.after, "--sweep", port}, "asio::detail::scheduler::run*"},
+        {"one-thread epoll loop", {REFERENCE_LOOP, port}, "*Loop::run*"},
+        {"one-thread Asio loop", {REFERENCE_ASIO, port}, "asio::detail::scheduler::run*"},
+    };
+    std::vector<double> counts;
+    std::vector<int> devices(std::size(programs));
+    for (std::size_t i = 0; i < std::size(programs); ++i) {
+        lan.waitUntilIdle();
+        counts.push_back(
+            loopInstructions(programs[i].argv, programs[i].loop, devices[i]).value_or(-1));
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::printf("| cost | %s | %.2f M instructions, %d devices | %.3f × the epoll loop |\n",
+                    programs[i].label, counts[i] / 1e6, devices[i], counts[i] / counts[1]);
+    }
+    std::fflush(stdout);
+}
+
+// ---- ten prefixes at once -------------------------------------------------------------------
+
+// Ten prefixes swept at once, every host of each silent, against the floor of one sweep
+// (six rounds of 50 probes, 1 s each), next to one prefix alone. Three children each.
+void prefixesCase(const Builds& builds) {
+    constexpr int kPrefixes = 10;
+    constexpr double kSilentFloorMs = 6 * 1000.0;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files); // a listener on every host of ten prefixes
+    fake::FakeLan lan;
+    for (int prefix = 0; prefix < kPrefixes; ++prefix) {
+        for (int h = kFirstHost; h <= kLastHost; ++h) {
+            lan.add(bench::kSecondLanOffset * prefix + h, fake::silent());
+        }
+    }
+    for (const int prefixes : {1, kPrefixes}) {
+        std::vector<double> worst;
+        for (int round = 0; round < kSlowRounds; ++round) {
+            lan.waitUntilIdle();
+            const ChildRun child = bench::runChild(
+                {builds.after, "--prefixes", std::to_string(lan.port()), std::to_string(prefixes)});
+            std::istringstream times(child.output);
+            double most = 0;
+            for (double ms = 0; times >> ms;) {
+                most = std::max(most, ms);
+            }
+            worst.push_back(most);
+        }
+        std::printf("| prefixes | %d at once, 254 silent hosts each | slowest sweep %.1f ms "
+                    "(median of %d) | %.4f × the floor (%+.3f %%) |\n",
+                    prefixes, median(worst), kSlowRounds, median(worst) / kSilentFloorMs,
+                    (median(worst) / kSilentFloorMs - 1) * 100);
+    }
+    std::fflush(stdout);
+}
+
+// ---- five sweeps at a low open-file limit ---------------------------------------------------
 
 int field(const std::string& line, const char* name) {
     const auto at = line.find(name);
@@ -238,16 +332,13 @@ int field(const std::string& line, const char* name) {
 // Five sweeps side by side, 254 devices answering each, in a child process whose soft and
 // hard open-file limits are both 256 (as for an app opened from the macOS Finder), next to
 // the same five sweeps with no limit lowered. Median of five runs.
-void lowLimitCase(const Builds& builds) {
+void lowLimitCase() {
     constexpr int kSweeps = 5;
     fake::FakeLan lan;
     for (int h = kFirstHost; h <= kLastHost; ++h) {
         lan.add(h, fake::serve(kNorvalePage));
     }
-    std::vector<std::pair<std::string, std::string>> tools{{"after", SWEEPS_AT_LIMIT}};
-    if (const std::string before = beforeLimitTool(builds); !before.empty()) {
-        tools.emplace_back("before", before);
-    }
+    const std::vector<std::pair<std::string, std::string>> tools{{"after", SWEEPS_AT_LIMIT}};
     for (const int limit : {256, 0}) {
         std::vector<std::vector<double>> ms(tools.size());
         std::vector<std::string> devices(tools.size());
@@ -262,7 +353,7 @@ void lowLimitCase(const Builds& builds) {
                     devices[t].push_back(',');
                 }
                 devices[t].append(std::to_string(field(child.output, "devices=")));
-                // Sweeps that take over send fewer records: the last one's count, where known.
+                // Presses re-stamped send fewer records: the last one's count, where known.
                 if (const int last = field(child.output, "last="); last >= 0) {
                     devices[t].append(" (last " + std::to_string(last) + ")");
                 }
@@ -291,7 +382,7 @@ struct PressRun {
     int threads = 0;
     double settleMs = 0;
     int lastDevices = 0;
-    int atStart = 0; // the older build: probe workers ever started
+    int atStart = 0; // threads once the engine had started
     int oneAtATime = 0;
     double cpuMs = 0;
     double rssMb = 0;
@@ -336,18 +427,14 @@ void pressRows(const char* name, fake::FakeLan& lan, const std::vector<Presses>&
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto& r = runs[i];
-        const bool older = all[i].label.rfind("before", 0) == 0;
-        std::printf(
-            "| %s | %s | %s | %s | %s ms | %s | %s | %s ms | %s MB |\n", name, all[i].label.c_str(),
-            range(r, [](auto& x) { return x.threads; }).c_str(),
-            ((older ? "workers " : "at start ") + range(r, [](auto& x) { return x.atStart; }))
-                .c_str(),
-            range(r, [](auto& x) { return x.settleMs; }).c_str(),
-            range(r, [](auto& x) { return x.lastDevices; }).c_str(),
-            countsOneAtATime && !older ? range(r, [](auto& x) { return x.oneAtATime; }).c_str()
-                                       : "-",
-            range(r, [](auto& x) { return x.cpuMs; }).c_str(),
-            range(r, [](auto& x) { return x.rssMb; }).c_str());
+        std::printf("| %s | %s | %s | %s | %s ms | %s | %s | %s ms | %s MB |\n", name,
+                    all[i].label.c_str(), range(r, [](auto& x) { return x.threads; }).c_str(),
+                    range(r, [](auto& x) { return x.atStart; }).c_str(),
+                    range(r, [](auto& x) { return x.settleMs; }).c_str(),
+                    range(r, [](auto& x) { return x.lastDevices; }).c_str(),
+                    countsOneAtATime ? range(r, [](auto& x) { return x.oneAtATime; }).c_str() : "-",
+                    range(r, [](auto& x) { return x.cpuMs; }).c_str(),
+                    range(r, [](auto& x) { return x.rssMb; }).c_str());
     }
     std::fflush(stdout);
 }
@@ -362,16 +449,12 @@ void burstCase(const Builds& builds) {
     for (int h = 1; h <= 140; ++h) {
         lan.add(h, fake::serve(kNorvalePage));
     }
-    std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kBurstPresses)}};
-    if (!builds.before.empty()) {
-        all.push_back({"before", burstArgs(builds.before, lan.port(), kBurstPresses)});
-    }
+    const std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kBurstPresses)}};
     pressRows("burst: 200 presses 10 ms apart, 140 devices", lan, all, false);
 }
 
 // Presses 100 ms apart against devices that serve one connection at a time (taking 300 ms
-// over each) and as many ordinary ones. The older build's child presses only 10 ms apart:
-// it is run so, next to this build's the same way.
+// over each) and as many ordinary ones, once, 100 ms apart and 10 ms apart.
 void oneAtATimeCase(const Builds& builds) {
     fake::FakeLan lan;
     for (int h = 1; h <= bench::kOneAtATimeDevices; ++h) {
@@ -388,11 +471,6 @@ void oneAtATimeCase(const Builds& builds) {
           std::to_string(kOneAtATimeGapMs)}},
         {"after, 5 presses 10 ms apart", burstArgs(builds.after, lan.port(), kOneAtATimePresses)},
     };
-    if (!builds.before.empty()) {
-        all.push_back({"before, 1 press", burstArgs(builds.before, lan.port(), 1)});
-        all.push_back({"before, 5 presses 10 ms apart",
-                       burstArgs(builds.before, lan.port(), kOneAtATimePresses)});
-    }
     pressRows("30 one at a time (300 ms) + 30 ordinary", lan, all, true);
 }
 
@@ -404,10 +482,7 @@ void dropPressesCase(const Builds& builds) {
     for (int h = kFirstHost; h <= kLastHost; ++h) {
         lan.add(h, fake::dropping());
     }
-    std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kPresses)}};
-    if (!builds.before.empty()) {
-        all.push_back({"before", burstArgs(builds.before, lan.port(), kPresses)});
-    }
+    const std::vector<Presses> all{{"after", burstArgs(builds.after, lan.port(), kPresses)}};
     pressRows("10 presses 10 ms apart, 254 drop (floor 4,800 ms after the last press, 90 ms "
               "after the first)",
               lan, all, false);
@@ -422,15 +497,12 @@ struct NewestRuns {
     int threads = 0;
 };
 
-// One newest-press row per build: a child presses `stale` times `gapMs` apart on 127.0.0,
-// then once on 127.0.1, whose devices at .250-.254 answer. Five children per build,
-// alternating: the medians of both presses and of their difference, and the worst one.
+// One newest-press row: a child presses `stale` times `gapMs` apart on 127.0.0, then once
+// on 127.0.1, whose devices at .250-.254 answer. Five children: the medians of both
+// presses and of their difference, and the worst one.
 void newestCase(fake::FakeLan& lan, const Builds& builds, const std::string& what, int stale,
                 int gapMs) {
-    std::vector<std::pair<std::string, std::string>> programs{{"after", builds.after}};
-    if (!builds.before.empty()) {
-        programs.emplace_back("before", builds.before);
-    }
+    const std::vector<std::pair<std::string, std::string>> programs{{"after", builds.after}};
     std::vector<NewestRuns> runs(programs.size());
     for (int run = 0; run < kNewestRuns; ++run) {
         for (std::size_t p = 0; p < programs.size(); ++p) {
@@ -509,11 +581,7 @@ int main(int argc, char** argv) {
     Builds builds;
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
-            builds.before = std::filesystem::absolute(argv[++i]).string();
-        } else {
-            names.emplace_back(argv[i]);
-        }
+        names.emplace_back(argv[i]);
     }
     std::printf("| case | program | wall ms | floor ms | over | CPU ms (sweep's own) | threads | "
                 "peak RSS MB "
@@ -523,15 +591,24 @@ int main(int argc, char** argv) {
             singleSweepCase(c, builds);
         }
     }
+    if (wanted(names, "cost") || wanted(names, "prefixes")) {
+        std::printf("\n| case | program | figure | against |\n|---|---|---|---|\n");
+    }
+    if (wanted(names, "cost")) {
+        costCase(builds);
+    }
+    if (wanted(names, "prefixes")) {
+        prefixesCase(builds);
+    }
     if (wanted(names, "limit")) {
         std::printf("\n");
-        lowLimitCase(builds);
+        lowLimitCase();
     }
     const bool burst = wanted(names, "burst");
     const bool oneAtATime = wanted(names, "oneatatime");
     if (burst || oneAtATime || wanted(names, "droppresses")) {
-        std::printf("\n| case | program | peak threads | threads at start (before: workers "
-                    "ever started) | first press to last sweep's end | devices the last sweep "
+        std::printf("\n| case | program | peak threads | threads at start | first press to "
+                    "last sweep's end | devices the last sweep "
                     "found | of them, one at a time | CPU | peak RSS |\n"
                     "|---|---|---|---|---|---|---|---|---|\n");
     }

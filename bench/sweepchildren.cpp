@@ -10,6 +10,7 @@
 #include "tests/support/threadcount.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <future>
 #include <latch>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -33,6 +35,31 @@ constexpr std::chrono::milliseconds kBurstGap{10};
 constexpr std::uint64_t kAloneSerial = 1;
 constexpr std::uint64_t kBehindSerial = 2;
 constexpr std::uint64_t kFirstStaleSerial = 100;
+
+// Takes every record off a results stream on the engine's loop, as the window's presenter
+// does, and keeps only how many it has taken: what a benchmark measures is then the
+// engine's memory, not the records'.
+class CountingReceiver {
+public:
+    explicit CountingReceiver(discovery::Engine& engine) : stream(engine.executor(), 0) {
+        auto receiver = [this]() -> asio::awaitable<void> {
+            for (;;) {
+                auto [error, record] = co_await stream.async_receive(discovery::kNoThrow);
+                if (error) {
+                    co_return;
+                }
+                taken.fetch_add(1, std::memory_order_relaxed);
+            }
+        };
+        asio::co_spawn(engine.executor(), receiver, asio::detached);
+    }
+    ResultsChannel& channel() { return stream; }
+    int records() const { return taken.load(std::memory_order_relaxed); }
+
+private:
+    ResultsChannel stream;
+    std::atomic<int> taken{0};
+};
 
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -58,11 +85,11 @@ int runSweep(std::uint16_t port, const std::string& prefix) {
         int devices = 0;
         for (;;) {
             auto [error, record] = co_await records.async_receive(discovery::kNoThrow);
-            if (error || kindOf(record) == RecordKind::Completion) {
+            if (error || kindOf(*record) == RecordKind::Completion) {
                 found.set_value(devices);
                 co_return;
             }
-            devices += kindOf(record) == RecordKind::Device ? 1 : 0;
+            devices += kindOf(*record) == RecordKind::Device ? 1 : 0;
         }
     };
     asio::co_spawn(engine.executor(), counter, asio::detached);
@@ -83,8 +110,8 @@ int runSweep(std::uint16_t port, const std::string& prefix) {
 int runPresses(std::uint16_t port, int sweeps, std::chrono::milliseconds gap) {
     fake::PeakThreads threads;
     discovery::Engine engine;
-    fake::RecordCollector shared(engine);
-    fake::RecordCollector last(engine);
+    CountingReceiver shared(engine);
+    fake::RecordCollector last(engine); // destroyed first: stops the engine
     const int atStart = fake::threadCount();
     std::latch ended(sweeps);
     const auto start = Clock::now();
@@ -113,8 +140,8 @@ int runPresses(std::uint16_t port, int sweeps, std::chrono::milliseconds gap) {
 int runNewest(std::uint16_t port, int stale, std::chrono::milliseconds gap) {
     fake::PeakThreads threads;
     discovery::Engine engine;
-    fake::RecordCollector staleRecords(engine);
-    fake::RecordCollector own(engine);
+    CountingReceiver staleRecords(engine);
+    fake::RecordCollector own(engine); // destroyed first: stops the engine
     int pressed = 0;
     const auto press = [&](std::uint64_t serial) {
         std::set<std::string> wanted;
@@ -144,6 +171,30 @@ int runNewest(std::uint16_t port, int stale, std::chrono::milliseconds gap) {
     std::_Exit(0); // the stale sweeps are of no more interest
 }
 
+// Sweeps of `prefixes` prefixes at once, 127.0.0 and on, each with a receiver of its own:
+// each sweep's time from the presses to its completion record, in milliseconds.
+int runPrefixes(std::uint16_t port, int prefixes) {
+    discovery::Engine engine;
+    std::vector<std::unique_ptr<fake::RecordCollector>> records;
+    for (int i = 0; i < prefixes; ++i) {
+        records.push_back(std::make_unique<fake::RecordCollector>(engine));
+    }
+    const auto start = Clock::now();
+    for (int i = 0; i < prefixes; ++i) {
+        engine.startSweep("127.0." + std::to_string(i),
+                          records[static_cast<std::size_t>(i)]->channel(),
+                          {port, nullptr, static_cast<std::uint64_t>(i + 1)});
+    }
+    for (auto& sweep : records) {
+        const auto arrivals = sweep->untilComplete(1, std::chrono::seconds(600));
+        std::printf("%.1f ", arrivals.empty() ? -1.0 : msSince(start, arrivals.back().at));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    engine.stop();
+    return 0;
+}
+
 } // namespace
 
 int runChildMode(int argc, char** argv) {
@@ -161,6 +212,9 @@ int runChildMode(int argc, char** argv) {
     }
     if (mode == "--presses" && argc == 5) {
         return runPresses(port, std::atoi(argv[3]), std::chrono::milliseconds(std::atoi(argv[4])));
+    }
+    if (mode == "--prefixes" && argc == 4) {
+        return runPrefixes(port, std::atoi(argv[3]));
     }
     if (mode == "--newest" && argc == 5) {
         return runNewest(port, std::atoi(argv[3]), std::chrono::milliseconds(std::atoi(argv[4])));

@@ -8,10 +8,12 @@
 //                                 among the hosts that serve one connection at a time
 //   --newest PORT STALE GAP_MS    a press on 127.0.1 alone, then behind STALE presses on
 //                                 127.0.0: "ALONE_MS BEHIND_MS PEAK_THREADS"
+//   --prefixes PORT N             N prefixes at once, 127.0.0 and on: each sweep's time
+//                                 from the presses to its completion, "MS MS ..."
 //
-// The fields the engine of a thread per probe printed mean what they meant there, so one
-// parent can run both builds side by side; SWEEP_CPU_MS (the CPU time of the sweep alone,
-// not of starting the process) is new.
+// SWEEP_CPU_MS is the CPU time of the sweep alone, not of starting the process. Every
+// receiver but the one whose records are listed counts what it takes and drops it, so the
+// memory measured is the engine's.
 #pragma once
 
 namespace bench {

@@ -1,6 +1,13 @@
 // The parts of Asio the engine uses, under the names each Asio release gives them.
 #pragma once
 
+// A standard header first: Asio 1.22 decides how it allocates (aligned_alloc or operator
+// new) from the standard library's configuration, so a file that included Asio before
+// any standard header would allocate one way and free another.
+// clang-format off
+#include <cstddef>
+// clang-format on
+
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>

@@ -6,18 +6,6 @@
 #include <new>
 
 namespace discovery {
-namespace {
-
-asio::awaitable<void> sweepThenTell(SweepBook& book, std::string subnet,
-                                    ResultsChannel& resultsChan, SweepOptions options,
-                                    std::function<void()> onEnd) {
-    co_await scanNetwork(book, std::move(subnet), resultsChan, std::move(options));
-    if (onEnd) {
-        onEnd();
-    }
-}
-
-} // namespace
 
 Engine::Engine() : work(loop.get_executor()) {
     // A timer makes the loop open its own descriptors (the reactor's) before they are
@@ -46,10 +34,8 @@ void Engine::startSweep(std::string subnet, ResultsChannel& resultsChan, SweepOp
                         std::function<void()> onEnd) {
     asio::post(loop, [this, subnet = std::move(subnet), &resultsChan, options = std::move(options),
                       onEnd = std::move(onEnd)]() mutable {
-        asio::co_spawn(loop,
-                       sweepThenTell(book, std::move(subnet), resultsChan, std::move(options),
-                                     std::move(onEnd)),
-                       asio::detached);
+        Press newest{&resultsChan, options.sweep, std::move(options.progress), std::move(onEnd)};
+        book.press(loop.get_executor(), subnet, options.port, std::move(newest));
     });
 }
 

@@ -27,8 +27,8 @@ public:
 
     asio::io_context::executor_type executor() { return loop.get_executor(); }
 
-    // Starts a sweep of subnet and returns at once; onEnd runs on the engine's thread once
-    // its completion record has been taken.
+    // A press of subnet (see SweepBook::press), made on the engine's thread; returns at once.
+    // onEnd runs on the engine's thread once the press's completion record has been taken.
     void startSweep(std::string subnet, ResultsChannel& resultsChan, SweepOptions options,
                     std::function<void()> onEnd = {});
 

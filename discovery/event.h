@@ -8,7 +8,7 @@
 namespace discovery {
 
 // A timer that never expires by itself stands in for the wait: set() cancels it, which
-// completes every wait at once. Used from the engine's thread only, so it needs no lock.
+// completes the wait at once. Used from the engine's thread only, so it needs no lock.
 class Event {
 public:
     explicit Event(const asio::any_io_executor& executor)
@@ -20,7 +20,6 @@ public:
         isSet = true;
         timer.cancel();
     }
-    bool ready() const { return isSet; }
 
     // Completes once set() has been called, at once if it already was.
     asio::awaitable<void> wait() {

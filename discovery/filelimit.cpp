@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace discovery {
 namespace {
@@ -57,6 +59,18 @@ long openFileLimit() {
         return LONG_MAX;
     }
     return softLimit(limit);
+}
+
+void reserveDescriptorTable(long descriptors) {
+    const long highest = std::min(descriptors, kOpenFilesWanted) - 1;
+    for (int open = 0; open <= 2 && highest > 2; ++open) {
+        // A copy of a descriptor at the highest number makes the table that large.
+        const int copy = ::fcntl(open, F_DUPFD_CLOEXEC, static_cast<int>(highest));
+        if (copy >= 0) {
+            ::close(copy);
+            return;
+        }
+    }
 }
 
 int openDescriptorCount() {

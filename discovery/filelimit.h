@@ -18,6 +18,12 @@ long raiseOpenFileLimit();
 // The soft limit on open files in force now; a very large number when there is none.
 long openFileLimit();
 
+// Makes the process's table of descriptors hold `descriptors` entries now (at most
+// kOpenFilesWanted), so that it does not grow while probes run: the system grows it by
+// doubling, and in a process with threads each growth waits for every thread to pass a
+// quiescent point, milliseconds in which the one engine thread opens nothing.
+void reserveDescriptorTable(long descriptors);
+
 // Descriptors open in this process now, or -1 when they cannot be counted (for one, when
 // the process has no descriptor left to read its own list with).
 int openDescriptorCount();

@@ -1,11 +1,10 @@
-// One host's probe: wait for the host's turn and a socket, connect, ask, read, report.
+// A sweep's probe coroutine: host after host, a socket, connect, ask, read, report.
 #pragma once
 
 #include "discovery/sweepbook.h"
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 
 namespace discovery {
 
@@ -14,9 +13,10 @@ inline constexpr std::chrono::milliseconds kConnectLimit{800};
 // One deadline for the request and every read of the reply.
 inline constexpr std::chrono::milliseconds kExchangeLimit{1000};
 
-// Runs run's probe to its end: a device record into its sweep's channel when the host is a
-// device. Every way out gives back, in this order, the connection, its share of the socket
-// budget, the host's turn, the sweep's slot and the sweep's count of running probes.
-asio::awaitable<void> probeHost(SweepBook& book, std::shared_ptr<ProbeRun> run);
+// Probes sweep's hosts to do, one after another, until none is left: a device record into
+// the newest press's stream for each device, stamped with its serial when it is sent. A
+// host's connection closes, and its socket goes back to the budget, before the next host
+// is taken. sweep lives as long as the coroutine.
+asio::awaitable<void> probeHosts(SweepBook& book, Sweep& sweep);
 
 } // namespace discovery

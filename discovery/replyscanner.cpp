@@ -90,6 +90,14 @@ ReplyScanner::ReplyScanner() {
     line.reserve(kInitialLineBuffer);
 }
 
+void ReplyScanner::reset() {
+    line.clear();
+    lines = 0;
+    stopped = false;
+    foundNorvale = false;
+    foundKestrin = false;
+}
+
 void ReplyScanner::feed(std::string_view chunk) {
     while (!done() && !chunk.empty()) {
         const std::size_t lf = chunk.find('\n');

@@ -10,7 +10,7 @@ namespace discovery {
 inline constexpr int kMaxReplyLines = 100;
 // The longest reply line, its LF included.
 inline constexpr std::size_t kMaxLineBytes = 65'536;
-inline constexpr std::size_t kInitialLineBuffer = 4'096;
+inline constexpr std::size_t kInitialLineBuffer = 256;
 
 inline constexpr std::string_view kNorvaleMarker = "norvale basic";
 inline constexpr std::string_view kNorvaleName = "Norvale Basic";
@@ -24,6 +24,9 @@ inline constexpr std::string_view kKestrinName = "Kestrin Sensor";
 class ReplyScanner {
 public:
     ReplyScanner();
+
+    // Ready for another reply, keeping the memory the line took.
+    void reset();
 
     // Takes the next bytes of the reply. Ignored once done().
     void feed(std::string_view chunk);

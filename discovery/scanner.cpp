@@ -1,25 +1,20 @@
-// A sweep: a slot of its 50 for each host in turn, a probe coroutine per host, the wait for
-// the last, then its notes and its completion record.
+// The end of a press and of a sweep: once the last probe coroutine has ended, the sweep's
+// notes and its completion record.
 #include "scanner.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace discovery {
 namespace {
 
-// The notes a sweep that probed its hosts itself sends before its completion record.
-std::vector<SweepNote> notesOf(const SweepState& sweep, const SocketBudget& budget) {
+// The notes a sweep sends before its completion record.
+std::vector<SweepNote> notesOf(const Sweep& sweep) {
     std::vector<SweepNote> notes;
-    if (budget.allowed() == 0) {
-        SweepNote note{NoteKind::NotProbedBudget, sweep.subnet, kHostsPerSweep};
-        note.openFileLimit = budget.openFileLimit();
-        note.descriptorsInUse = budget.descriptorsInUse();
-        note.descriptorsKept = kDescriptorMargin;
-        notes.push_back(note);
-    } else if (sweep.notProbed > 0) {
-        SweepNote note{NoteKind::NotProbedSystem, sweep.subnet, sweep.notProbed};
-        note.error = sweep.notProbedErrno;
-        notes.push_back(note);
+    if (sweep.notProbed > 0) {
+        SweepNote note = sweep.whyNotProbed;
+        note.hosts = sweep.notProbed;
+        notes.push_back(std::move(note));
     }
     if (sweep.triedNetwork && !sweep.reachedNetwork) {
         notes.push_back(SweepNote{NoteKind::NoHostReached, sweep.subnet});
@@ -29,48 +24,37 @@ std::vector<SweepNote> notesOf(const SweepState& sweep, const SocketBudget& budg
 
 asio::awaitable<void> send(ResultsChannel& resultsChan, ScanResult record) {
     const std::error_code none;
-    co_await resultsChan.async_send(none, std::move(record), kNoThrow);
+    auto sent = std::make_unique<ScanResult>(std::move(record));
+    co_await resultsChan.async_send(none, std::move(sent), kNoThrow);
 }
 
 } // namespace
 
-asio::awaitable<void> scanNetwork(SweepBook& book, std::string subnet, ResultsChannel& resultsChan,
-                                  SweepOptions options) {
-    const auto executor = co_await asio::this_coro::executor;
-    auto sweep = std::make_shared<SweepState>(executor, std::move(subnet), options.port,
-                                              resultsChan, options.progress, options.sweep);
-    book.begin(sweep);
-    // With no socket to be had for any probe, no host is probed.
-    for (int host = kFirstHost; host <= kLastHost && book.budget().allowed() > 0; ++host) {
-        if (sweep->superseded) {
-            break;
-        }
-        if (sweep->covered[static_cast<std::size_t>(host)]) {
-            continue;
-        }
-        if (!co_await sweep->sem.acquire()) {
-            break;
-        }
-        if (sweep->superseded) {
-            sweep->sem.release();
-            break;
-        }
-        auto run = book.startProbe(sweep, host);
-        asio::co_spawn(executor, probeHost(book, std::move(run)), asio::detached);
+asio::awaitable<void> completePress(Press press) {
+    if (press.progress) {
+        press.progress->hostsProbed.store(kHostsPerSweep, std::memory_order_relaxed);
     }
-    co_await sweep->wg.wait();
-    book.end(sweep);
-    if (!sweep->superseded) {
-        for (const SweepNote& note : notesOf(*sweep, book.budget())) {
-            ScanResult record{{}, {}, {}, sweep->serial, note};
-            co_await send(resultsChan, std::move(record));
-        }
+    ScanResult record{{}, {}, kScanComplete, press.serial, {}};
+    co_await send(*press.resultsChan, std::move(record));
+    if (press.onEnd) {
+        press.onEnd();
     }
-    if (sweep->progress) {
-        sweep->progress->hostsProbed.store(kHostsPerSweep, std::memory_order_relaxed);
+}
+
+asio::awaitable<void> finishSweep(SweepBook& book, std::shared_ptr<Sweep> sweep) {
+    book.end(*sweep);
+    for (SweepNote& note : notesOf(*sweep)) {
+        ScanResult record{{}, {}, {}, sweep->press.serial, std::move(note)};
+        co_await send(*sweep->press.resultsChan, std::move(record));
     }
-    ScanResult complete{{}, {}, kScanComplete, sweep->serial, {}};
-    co_await send(resultsChan, std::move(complete));
+    co_await completePress(std::move(sweep->press));
+}
+
+asio::awaitable<void> probeThenFinish(SweepBook& book, std::shared_ptr<Sweep> sweep) {
+    co_await probeHosts(book, *sweep);
+    if (--sweep->probes == 0) {
+        co_await finishSweep(book, std::move(sweep));
+    }
 }
 
 } // namespace discovery

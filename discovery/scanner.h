@@ -1,4 +1,4 @@
-// Sweeps the 254 hosts of a /24 prefix and reports every recognised device.
+// How a press is made and how a sweep ends: its options, its notes, its completion record.
 #pragma once
 
 #include "discovery/probe.h"
@@ -6,6 +6,7 @@
 #include "main/scanresult.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,18 +19,17 @@ using ::kScanComplete;
 struct SweepOptions {
     std::uint16_t port = kDevicePort;        // tests and benchmarks put fake devices on a free port
     std::shared_ptr<SweepProgress> progress; // may be null
-    std::uint64_t sweep = kNoSweep;          // the Sweep every record of this sweep carries
+    std::uint64_t sweep = kNoSweep;          // the Sweep every record of this press carries
 };
 
-// Probes prefix.1 to prefix.254 on the port, at most 50 at a time, sends a device record
-// into resultsChan for each device found and, last, the completion record; ends when that
-// has been taken. The prefix is used as given: hosts that are not address literals are
-// never looked up. Before the completion record come notes: hosts not probed for want of
-// descriptors, and no host reached when every connection was refused by this computer
-// itself. A later sweep of the same prefix and port takes this one over: it then probes no
-// more hosts, its probes that hold a connection become the later sweep's, and it sends
-// only its completion record.
-asio::awaitable<void> scanNetwork(SweepBook& book, std::string subnet, ResultsChannel& resultsChan,
-                                  SweepOptions options);
+// A press's answer is complete: its progress full, its completion record sent (once a
+// receiver takes it), then its onEnd run.
+asio::awaitable<void> completePress(Press press);
+// Every host of sweep is done: the next press of them begins a new sweep, and the newest
+// press gets the sweep's notes (hosts not probed for want of descriptors, and no host
+// reached when every connection was refused by this computer itself), then completePress.
+asio::awaitable<void> finishSweep(SweepBook& book, std::shared_ptr<Sweep> sweep);
+// One of sweep's probe coroutines (probeHosts); the last of them to end finishes it.
+asio::awaitable<void> probeThenFinish(SweepBook& book, std::shared_ptr<Sweep> sweep);
 
 } // namespace discovery

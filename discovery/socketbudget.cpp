@@ -29,38 +29,47 @@ std::optional<std::size_t> nextToGetSocket(const std::vector<SocketWaiter>& wait
 }
 
 SocketBudget::SocketBudget(long openFileLimit, int descriptorsInUse)
-    : limit(openFileLimit), inUse(descriptorsInUse),
-      sockets(socketsAllowed(openFileLimit, descriptorsInUse)) {}
+    : limit(openFileLimit), others(descriptorsInUse),
+      fromLimit(socketsAllowed(openFileLimit, descriptorsInUse)) {}
+
+void SocketBudget::size(long openFileLimit, int descriptorsOpen) {
+    limit = openFileLimit;
+    others = descriptorsOpen < 0 ? -1 : std::max(descriptorsOpen - open, 0);
+    fromLimit = socketsAllowed(limit, others);
+    cap = INT_MAX;
+    refusalError = 0;
+    grantNext();
+}
+
+void SocketBudget::refused(long openFileLimit, int error) {
+    --open;
+    limit = openFileLimit;
+    fromLimit = socketsAllowed(limit, others);
+    cap = open;
+    refusalError = error;
+    grantNext();
+}
 
 bool SocketBudget::tryAcquire() {
-    if (open < sockets && queue.empty()) {
+    if (open < allowed() && queue.empty()) {
         ++open;
         return true;
     }
     return false;
 }
 
-asio::awaitable<bool> SocketBudget::acquire(std::uint64_t sweepOrder, std::shared_ptr<Event> wake) {
+asio::awaitable<bool> SocketBudget::acquire(const std::uint64_t& sweepOrder) {
     if (tryAcquire()) {
         co_return true;
     }
-    co_return co_await waitInLine(sweepOrder, std::move(wake));
-}
-
-asio::awaitable<bool> SocketBudget::acquireAfterRelease(std::uint64_t sweepOrder,
-                                                        std::shared_ptr<Event> wake) {
-    co_return co_await waitInLine(sweepOrder, std::move(wake));
-}
-
-asio::awaitable<bool> SocketBudget::waitInLine(std::uint64_t sweepOrder,
-                                               std::shared_ptr<Event> wake) {
-    auto waiting = std::make_shared<Waiting>(Waiting{{sweepOrder, ++waits}, wake});
-    queue.push_back(waiting);
-    co_await wake->wait();
-    if (!waiting->granted) {
-        std::erase(queue, waiting);
+    if (noneToCome()) {
+        co_return false;
     }
-    co_return waiting->granted;
+    Event wake(co_await asio::this_coro::executor);
+    Waiting waiting{&sweepOrder, ++waits, &wake};
+    queue.push_back(&waiting);
+    co_await wake.wait();
+    co_return waiting.granted;
 }
 
 void SocketBudget::release() {
@@ -69,11 +78,21 @@ void SocketBudget::release() {
 }
 
 void SocketBudget::grantNext() {
-    while (open < sockets && !queue.empty()) {
-        std::vector<SocketWaiter> orders;
-        orders.reserve(queue.size());
-        for (const auto& w : queue) {
-            orders.push_back(w->order);
+    while (!queue.empty()) {
+        if (open >= allowed()) {
+            if (open > 0) {
+                return;
+            }
+            // Nothing is lent, so nothing will be given back: nobody waits for nothing.
+            for (Waiting* waiting : queue) {
+                waiting->wake->set();
+            }
+            queue.clear();
+            return;
+        }
+        orders.clear();
+        for (const Waiting* waiting : queue) {
+            orders.push_back({*waiting->sweepOrder, waiting->waitOrder});
         }
         const auto at = queue.begin() + static_cast<std::ptrdiff_t>(*nextToGetSocket(orders));
         ++open;
@@ -81,6 +100,19 @@ void SocketBudget::grantNext() {
         (*at)->wake->set();
         queue.erase(at);
     }
+}
+
+SweepNote SocketBudget::whyNone(const std::string& subnet) const {
+    if (cap <= fromLimit && refusalError != 0) {
+        SweepNote note{NoteKind::NotProbedSystem, subnet};
+        note.error = refusalError;
+        return note;
+    }
+    SweepNote note{NoteKind::NotProbedBudget, subnet};
+    note.openFileLimit = limit;
+    note.descriptorsInUse = others;
+    note.descriptorsKept = kDescriptorMargin;
+    return note;
 }
 
 } // namespace discovery

@@ -1,181 +1,133 @@
-// Sweeps, probes, host turns and sockets, kept on the engine's thread: no lock anywhere.
+// Presses, sweeps and their hosts, kept on the engine's thread: no lock anywhere.
 #include "sweepbook.h"
 
+#include "discovery/filelimit.h"
+#include "discovery/scanner.h"
+#include "discovery/socket.h"
+
+#include <algorithm>
+
 namespace discovery {
+namespace {
+
+std::optional<std::uint32_t> networkOf(const std::string& subnet) {
+    const auto first = parseIPv4Literal(subnet + ".1");
+    if (!first) {
+        return std::nullopt;
+    }
+    return ntohl(first->s_addr) - 1;
+}
+
+} // namespace
+
+Sweep::Sweep(std::string subnet, std::uint16_t port)
+    : subnet(std::move(subnet)), port(port), network(networkOf(this->subnet)) {
+    hosts[0] = HostState::Done;
+}
+
+int Sweep::takeHost() {
+    for (; lowestToDo <= kLastHost; ++lowestToDo) {
+        if (hosts[static_cast<std::size_t>(lowestToDo)] == HostState::ToDo) {
+            hosts[static_cast<std::size_t>(lowestToDo)] = HostState::InFlight;
+            return lowestToDo++;
+        }
+    }
+    return 0;
+}
+
+void Sweep::restamp(Press newer, std::uint64_t newOrder) {
+    press = std::move(newer);
+    order = newOrder;
+    for (int host = kFirstHost; host <= kLastHost; ++host) {
+        auto& state = hosts[static_cast<std::size_t>(host)];
+        state = onRestamp(state);
+    }
+    lowestToDo = kFirstHost;
+    triedNetwork = false;
+    reachedNetwork = false;
+    notProbed = 0;
+    whyNotProbed = {};
+}
+
+void Sweep::closed(int host) {
+    auto& state = hosts[static_cast<std::size_t>(host)];
+    state = onProbeClosed(state);
+    if (state == HostState::ToDo) {
+        lowestToDo = std::min(lowestToDo, host);
+    } else if (press.progress) {
+        press.progress->hostsProbed.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+int Sweep::hostsToDo() const {
+    return static_cast<int>(std::count(hosts.begin(), hosts.end(), HostState::ToDo));
+}
 
 void SweepBook::sizeBudget(long openFileLimit, int descriptorsInUse) {
     sockets = std::make_unique<SocketBudget>(openFileLimit, descriptorsInUse);
+    reserveDescriptorTable(openFileLimit);
 }
 
-std::string SweepBook::hostsKey(const SweepState& sweep) {
-    return sweep.subnet + ":" + std::to_string(sweep.port);
-}
-
-std::uint64_t SweepBook::hostKey(const ProbeRun& run) {
-    return std::uint64_t{run.owner->port} << 32 | run.address;
-}
-
-void SweepBook::begin(const std::shared_ptr<SweepState>& sweep) {
-    sweep->order = ++sweepsBegun;
-    std::shared_ptr<SweepState>& current = probing[hostsKey(*sweep)];
-    if (current) {
-        takeOver(*current, sweep);
+std::pair<std::shared_ptr<Sweep>, Press>
+SweepBook::restampOrBegin(const std::string& subnet, std::uint16_t port, Press newest) {
+    std::shared_ptr<Sweep>& sweep = sweeps[{subnet, port}];
+    Press older;
+    if (sweep) {
+        older = std::move(sweep->press);
+    } else {
+        sweep = std::make_shared<Sweep>(subnet, port);
     }
-    current = sweep;
+    sweep->restamp(std::move(newest), ++presses);
+    return {sweep, std::move(older)};
 }
 
-void SweepBook::end(const std::shared_ptr<SweepState>& sweep) {
-    const auto at = probing.find(hostsKey(*sweep));
-    if (at != probing.end() && at->second == sweep) {
-        probing.erase(at);
+void SweepBook::press(const asio::any_io_executor& executor, const std::string& subnet,
+                      std::uint16_t port, Press newest) {
+    // The limit may have changed since the last press, and so may what the window holds.
+    sockets->size(openFileLimit(), openDescriptorCount());
+    auto [sweep, older] = restampOrBegin(subnet, port, std::move(newest));
+    if (older.resultsChan != nullptr) {
+        asio::co_spawn(executor, completePress(std::move(older)), asio::detached);
     }
+    if (!sweep->network) {
+        // Only strict literals are connected to: any other text would have to go to the
+        // network's name server, and no lookup is ever made. Nothing is reached.
+        sweep->triedNetwork = true;
+        end(*sweep);
+        asio::co_spawn(executor, finishSweep(*this, std::move(sweep)), asio::detached);
+        return;
+    }
+    // Counted now, started once the presses already queued have been made: a burst of
+    // presses re-stamps one sweep before its probes take their first hosts.
+    const int more = std::min(kMaxParallelProbes - sweep->probes, sweep->hostsToDo());
+    if (more == 0) {
+        return;
+    }
+    sweep->probes += more;
+    startProbes(executor, std::move(sweep), more);
 }
 
-// The older sweep starts nothing more and its waiting acquire ends; each of its probes
-// becomes the newer sweep's, ends, or finishes as its own, by what it holds.
-void SweepBook::takeOver(SweepState& older, const std::shared_ptr<SweepState>& newer) {
-    older.superseded = true;
-    older.sem.cancel();
-    const std::set<ProbeRun*> runs = older.runs;
-    for (ProbeRun* run : runs) {
-        switch (onTakeover(run->stage)) {
-        case OnTakeover::Adopt:
-            older.runs.erase(run);
-            newer->runs.insert(run);
-            newer->covered[static_cast<std::size_t>(run->host)] = true;
-            newer->wg.add(1);
-            run->owner = newer;
-            older.wg.done();
-            // The slot moves too, so the newer sweep keeps to its 50 connections.
-            if (newer->sem.tryAcquire()) {
-                run->slotOf->sem.release();
-                run->slotOf = newer;
-            }
-            break;
-        case OnTakeover::End:
-            wakeToEnd(*run);
-            break;
-        case OnTakeover::Keep:
-            break;
+void SweepBook::startProbes(const asio::any_io_executor& executor, std::shared_ptr<Sweep> sweep,
+                            int count) {
+    asio::post(executor, [this, executor, sweep = std::move(sweep), count]() mutable {
+        asio::co_spawn(executor, probeThenFinish(*this, sweep), asio::detached);
+        if (count > 1) {
+            startProbes(executor, std::move(sweep), count - 1);
         }
-    }
+    });
 }
 
-void SweepBook::wakeToEnd(ProbeRun& run) {
-    run.toEnd = true;
-    if (run.wake) {
-        run.wake->set();
+void SweepBook::end(const Sweep& sweep) {
+    const auto at = sweeps.find({sweep.subnet, sweep.port});
+    if (at != sweeps.end() && at->second.get() == &sweep) {
+        sweeps.erase(at);
     }
-}
-
-std::shared_ptr<ProbeRun> SweepBook::startProbe(const std::shared_ptr<SweepState>& sweep,
-                                                int host) {
-    auto run = std::make_shared<ProbeRun>(sweep, host);
-    sweep->wg.add(1);
-    sweep->runs.insert(run.get());
-    return run;
-}
-
-asio::awaitable<bool> SweepBook::claimHost(std::shared_ptr<ProbeRun> run) {
-    const std::uint64_t key = hostKey(*run);
-    for (;;) {
-        if (run->toEnd) {
-            co_return false;
-        }
-        HostTurn& turn = hosts[key];
-        if (turn.holder == nullptr) {
-            turn.holder = run.get();
-            co_return true;
-        }
-        auto wake = std::make_shared<Event>(co_await asio::this_coro::executor);
-        run->wake = wake;
-        turn.waiting.insert(wake);
-        co_await wake->wait();
-        hosts[key].waiting.erase(wake);
-        run->wake.reset();
-    }
-}
-
-void SweepBook::releaseHost(const ProbeRun& run) {
-    if (stopped) {
-        return;
-    }
-    const auto at = hosts.find(hostKey(run));
-    if (at == hosts.end() || at->second.holder != &run) {
-        return;
-    }
-    at->second.holder = nullptr;
-    if (at->second.waiting.empty()) {
-        hosts.erase(at);
-        return;
-    }
-    // Every waiter looks again; the first to run takes the host, the others wait on.
-    for (const auto& wake : at->second.waiting) {
-        wake->set();
-    }
-}
-
-asio::awaitable<bool> SweepBook::leaseSocket(std::shared_ptr<ProbeRun> run, bool afterRelease) {
-    if (run->toEnd) {
-        co_return false;
-    }
-    if (!afterRelease && sockets->tryAcquire()) {
-        run->stage = ProbeStage::Exchanging;
-        co_return true;
-    }
-    run->stage = ProbeStage::WaitingForSocket;
-    auto wake = std::make_shared<Event>(co_await asio::this_coro::executor);
-    run->wake = wake;
-    const std::uint64_t order = run->owner->order;
-    const bool granted = afterRelease ? co_await sockets->acquireAfterRelease(order, wake)
-                                      : co_await sockets->acquire(order, wake);
-    run->wake.reset();
-    if (granted && run->toEnd) {
-        releaseSocket();
-        co_return false;
-    }
-    if (granted) {
-        run->stage = ProbeStage::Exchanging;
-    }
-    co_return granted;
-}
-
-void SweepBook::releaseSocket() {
-    if (!stopped) {
-        sockets->release();
-    }
-}
-
-void SweepBook::releaseSlot(ProbeRun& run) {
-    if (!stopped && run.slotOf) {
-        run.slotOf->sem.release();
-        run.slotOf.reset();
-    }
-}
-
-void SweepBook::probeEnded(ProbeRun& run) {
-    if (stopped) {
-        return;
-    }
-    SweepState& sweep = *run.owner;
-    sweep.triedNetwork = sweep.triedNetwork || run.triedNetwork;
-    sweep.reachedNetwork = sweep.reachedNetwork || run.reachedNetwork;
-    if (run.notProbedErrno != 0) {
-        ++sweep.notProbed;
-        sweep.notProbedErrno = run.notProbedErrno;
-    }
-    if (sweep.progress) {
-        sweep.progress->hostsProbed.fetch_add(1, std::memory_order_relaxed);
-    }
-    sweep.runs.erase(&run);
-    sweep.wg.done();
 }
 
 void SweepBook::stop() {
-    stopped = true;
-    // What is kept here holds timers and channels of the loop: gone before the loop is.
-    probing.clear();
-    hosts.clear();
+    isStopped = true;
+    // What is kept here is used by frames of the loop: let go before the loop is.
+    sweeps.clear();
     if (sockets) {
         sockets->forgetWaiting();
     }

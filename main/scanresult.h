@@ -1,8 +1,13 @@
 // The result record a probe or sweep sends, and the stream that carries it to the window.
 #pragma once
 
+// clang-format off
+#include <cstddef> // before Asio: see discovery/asio.h
+// clang-format on
+
 #include <asio/experimental/channel.hpp>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -49,8 +54,10 @@ inline constexpr std::uint64_t kNoSweep = 0;
 
 // Unbuffered (made with a capacity of 0): a send completes only once the results presenter
 // has taken the record. It lives on the engine's event loop, like every sender and the
-// presenter.
-using ResultsChannel = asio::experimental::channel<void(std::error_code, ScanResult)>;
+// presenter. A record is handed over by its pointer, so that it is never copied or moved
+// on its way; a receiver gets every record it is sent (never null).
+using ResultsChannel =
+    asio::experimental::channel<void(std::error_code, std::unique_ptr<ScanResult>)>;
 
 // The message a sweep sends last.
 inline constexpr const char* kScanComplete = "Scan complete.";

@@ -1,13 +1,15 @@
-// Quick presses of the same prefix: the newest sweep takes over, no host gets a second
-// connection while one is open, and every sweep still ends with its completion record.
+// Quick presses of the same prefix: the newest press re-stamps the sweep, no host gets a
+// second connection while one is open, and every press still ends with its completion record.
 #include "discovery/engine.h"
 #include "discovery/filelimit.h"
 #include "tests/support/fakelan.h"
 #include "tests/support/recordcollector.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace std::chrono_literals;
 using fake::Arrival;
@@ -47,11 +49,18 @@ BySweep bySweep(const std::vector<Arrival>& arrivals) {
     return result;
 }
 
+// Whether a record waits in stream for its receiver: asked on the engine's thread.
+bool recordWaiting(discovery::Engine& engine, ResultsChannel& stream) {
+    std::promise<bool> ready;
+    asio::post(engine.executor(), [&] { ready.set_value(stream.ready()); });
+    return ready.get_future().get();
+}
+
 } // namespace
 
 // A device that serves one connection at a time works through every request it has read:
-// were the older sweeps' connections closed and the host asked again, the newest sweep
-// would wait behind them and miss its deadline. Its probe is the newest sweep's instead.
+// were the older presses' connections closed and the host asked again, the newest press
+// would wait behind them and miss its deadline. The probe in flight counts for it instead.
 TEST(Takeover, TheNewestPressListsEveryDeviceBehindQuickPresses) {
     constexpr int kPresses = 5;
     constexpr int kOneAtATime = 30;
@@ -65,8 +74,8 @@ TEST(Takeover, TheNewestPressListsEveryDeviceBehindQuickPresses) {
     }
     discovery::Engine engine;
     RecordCollector records(engine);
-    // Each press comes once the sweep before it has opened connections (or after a while,
-    // should it have adopted every probe that was running), as a user's quick presses do.
+    // Each press comes once the one before it has opened connections, as a user's quick
+    // presses do.
     for (std::uint64_t press = 1; press <= kPresses; ++press) {
         const std::size_t acceptsSoFar = lan.acceptOrder().size();
         engine.startSweep(kLan, records.channel(), sweepNumber(lan.port(), press));
@@ -81,9 +90,9 @@ TEST(Takeover, TheNewestPressListsEveryDeviceBehindQuickPresses) {
     EXPECT_EQ(lan.peakConnectionsToOneHost(), 1);
 }
 
-// The probe a newer sweep adopts reports to the newer sweep: its row is the newest scan's,
-// not dimmed as an earlier one's, and the host is asked once.
-TEST(Takeover, AnAdoptedProbesRecordIsTheNewerSweeps) {
+// A probe in flight when the newer press comes reports to the newer press: its row is the
+// newest scan's, not dimmed as an earlier one's, and the host is asked once.
+TEST(Takeover, AProbeInFlightCountsForTheNewerPress) {
     FakeLan lan;
     lan.add(7, fake::oneAtATime(kOk + "norvale basic\n", 300ms));
     discovery::Engine engine;
@@ -99,7 +108,32 @@ TEST(Takeover, AnAdoptedProbesRecordIsTheNewerSweeps) {
     EXPECT_EQ(lan.acceptOrder().size(), 1u);
 }
 
-// Sweeps of other hosts are not taken over: each finds its own devices.
+// A record already on its way under the older press stays that press's, and the older
+// press ends at once behind it; the host is asked again for the newer press, once the
+// first connection has closed.
+TEST(Takeover, ARecordSentUnderTheOlderPressIsAskedAgainForTheNewer) {
+    FakeLan lan;
+    lan.add(7, fake::serve(kOk + "norvale basic\n"));
+    discovery::Engine engine;
+    RecordCollector records(engine, RecordCollector::Start::Later);
+    engine.startSweep(kLan, records.channel(), sweepNumber(lan.port(), 1));
+    const auto until = fake::Clock::now() + 60s;
+    while (!recordWaiting(engine, records.channel()) && fake::Clock::now() < until) {
+        std::this_thread::yield();
+    }
+    engine.startSweep(kLan, records.channel(), sweepNumber(lan.port(), 2));
+    records.receive();
+    std::vector<std::string> order;
+    for (const Arrival& a : records.untilComplete(2)) {
+        order.push_back(a.record.IP + "@" + std::to_string(a.record.Sweep));
+    }
+    const std::vector<std::string> expected{"127.0.0.7@1", "@1", "127.0.0.7@2", "@2"};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(lan.acceptOrder(), (std::vector<int>{7, 7}));
+    EXPECT_EQ(lan.peakConnectionsToOneHost(), 1);
+}
+
+// Sweeps of other hosts are not re-stamped: each finds its own devices.
 TEST(Takeover, LeavesSweepsOfOtherHostsAlone) {
     FakeLan first;
     first.add(7, fake::oneAtATime(kOk + "norvale basic\n", 300ms));

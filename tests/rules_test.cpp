@@ -1,7 +1,7 @@
 // The engine's rules, each a pure function: the sockets the process may hold, who gets a
-// freed one, and what a newer sweep of the same hosts does with an older sweep's probes.
+// freed one, and what a newer press of a prefix being swept does to each of its hosts.
+#include "discovery/restamp.h"
 #include "discovery/socketbudget.h"
-#include "discovery/takeover.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -48,19 +48,29 @@ TEST(NextToGetSocket, TheNewestSweepFirstThenTheLongestWaiting) {
     }
 }
 
-TEST(OnTakeover, AdoptsWhatHoldsAConnectionAndEndsWhatHoldsNothing) {
-    using discovery::OnTakeover;
-    using discovery::ProbeStage;
+// A newer press of a prefix being swept, host by host: what is to do or done is probed
+// again for it; a probe that runs goes on and counts for it; a host whose record is on its
+// way under the older serial is probed again once its connection closes.
+TEST(Restamp, EveryHostForTheNewestPressButNoneTwiceAtOnce) {
+    using discovery::HostState;
     const struct {
-        ProbeStage stage;
-        OnTakeover outcome;
+        HostState before;
+        HostState restamped;
+        HostState closed; // once its probe has closed its connection
     } table[] = {
-        {ProbeStage::WaitingForHost, OnTakeover::End},
-        {ProbeStage::WaitingForSocket, OnTakeover::End},
-        {ProbeStage::Exchanging, OnTakeover::Adopt},
-        {ProbeStage::Sending, OnTakeover::Keep},
+        {HostState::ToDo, HostState::ToDo, HostState::Done},
+        {HostState::InFlight, HostState::InFlight, HostState::Done},
+        {HostState::Sending, HostState::SendingThenAgain, HostState::ToDo},
+        {HostState::SendingThenAgain, HostState::SendingThenAgain, HostState::ToDo},
+        {HostState::Done, HostState::ToDo, HostState::Done},
     };
     for (const auto& row : table) {
-        EXPECT_EQ(discovery::onTakeover(row.stage), row.outcome) << static_cast<int>(row.stage);
+        const HostState restamped = discovery::onRestamp(row.before);
+        EXPECT_EQ(restamped, row.restamped) << static_cast<int>(row.before);
+        // A host to do is taken (in flight) before it is probed and closed.
+        const HostState probed = restamped == HostState::ToDo ? HostState::InFlight : restamped;
+        EXPECT_EQ(discovery::onProbeClosed(probed), row.closed) << static_cast<int>(row.before);
     }
+    // A record sent under the newest serial ends its host for good.
+    EXPECT_EQ(discovery::onProbeClosed(HostState::Sending), HostState::Done);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -337,6 +338,7 @@ struct ChildSweeps {
     int last = -1;    // the last sweep's devices
     int before = -1;  // threads once the engine had started
     int threads = -1; // the most while the sweeps ran
+    int window = -1;  // times the window's share could not be opened (a lowered limit)
     std::vector<SweepNote> notes;
 };
 
@@ -353,8 +355,8 @@ ChildSweeps sweepInChild(const FakeLan& lan, int sweeps, int limit, int keepFree
     }
     char line[512] = {};
     if (std::fgets(line, sizeof line, child) != nullptr) {
-        std::sscanf(line, "devices=%d last=%d notes=%*d ms=%*d before=%d threads=%d",
-                    &result.devices, &result.last, &result.before, &result.threads);
+        std::sscanf(line, "devices=%d last=%d notes=%*d ms=%*d before=%d threads=%d window=%d",
+                    &result.devices, &result.last, &result.before, &result.threads, &result.window);
     }
     while (std::fgets(line, sizeof line, child) != nullptr) {
         SweepNote note;
@@ -373,7 +375,9 @@ ChildSweeps sweepInChild(const FakeLan& lan, int sweeps, int limit, int keepFree
 // The process's open files are a resource like the probe slots: sweeps side by side at a
 // low limit probe every host and find every device, whether the probes' share of the limit
 // runs out first or the process runs out of descriptors first. Where nothing at all is
-// free for probes, every sweep still ends, and says why it probed nothing.
+// free for probes, every sweep still ends, and says why it probed nothing. A limit lowered
+// while the program runs is read again at the next press: the probes keep to what is left
+// beside the window's share, and the window can still open descriptors throughout.
 namespace {
 enum class Reason {
     None,    // every host probed
@@ -383,7 +387,7 @@ enum class Reason {
 
 struct LowLimit {
     const char* name;
-    int limit;
+    int limit;    // negative: the running program's limit lowered to -limit before it presses
     int keepFree; // descriptors left free before the sweeps start; -1 leaves the rest free
     Reason reason;
 };
@@ -415,6 +419,10 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     // free never ends.
     const ChildSweeps run = sweepInChild(lan, kSweeps, row.limit, row.keepFree);
     EXPECT_EQ(run.status, 0);
+    if (row.limit < 0) {
+        // The probes never took what is kept for the window, whatever the limit became.
+        EXPECT_EQ(run.window, 0);
+    }
     if (row.reason == Reason::None) {
         // Every host of the last sweep was connected to, none twice at once: no probe failed
         // for want of a socket.
@@ -428,7 +436,7 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
     } else {
         EXPECT_TRUE(lan.acceptOrder().empty());
         EXPECT_EQ(run.devices, 0);
-        // Each sweep that was not taken over says why; the last one always is not.
+        // Each press that was not re-stamped says why; the last one always is not.
         ASSERT_GE(run.notes.size(), 1u);
         ASSERT_LE(run.notes.size(), static_cast<std::size_t>(kSweeps));
         for (const SweepNote& note : run.notes) {
@@ -438,7 +446,7 @@ TEST_P(SweepAtLowLimit, FindsEveryDeviceOrSaysWhyNot) {
                 EXPECT_EQ(note.error, EMFILE);
             } else {
                 EXPECT_EQ(note.kind, NoteKind::NotProbedBudget);
-                EXPECT_EQ(note.openFileLimit, row.limit);
+                EXPECT_EQ(note.openFileLimit, std::abs(row.limit));
                 EXPECT_GT(note.descriptorsInUse, 0);
             }
         }
@@ -451,11 +459,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LowLimit{"process_runs_out", 256, 12, Reason::None},
                       LowLimit{"nothing_free", 256, 0, Reason::System},
                       LowLimit{"limit_inside_the_margin", discovery::kDescriptorMargin, -1,
-                               Reason::Program}),
+                               Reason::Program},
+                      // As `prlimit --nofile=N:N` does to the window while it runs.
+                      LowLimit{"lowered_to_64", -64, -1, Reason::None},
+                      LowLimit{"lowered_to_40", -40, -1, Reason::None},
+                      LowLimit{"lowered_to_24", -24, -1, Reason::Program}),
     [](const ::testing::TestParamInfo<LowLimit>& row) { return std::string(row.param.name); });
 
 TEST(Sweep, ABurstOfSweepsFindsEveryDeviceWithoutAThreadMore) {
-    // 200 presses at once: each takes over the one before, so the last finds every device,
+    // 200 presses at once: each re-stamps the sweep, so the last finds every device,
     // no host sees two connections at once, and the engine's one thread does it all.
     constexpr int kSweeps = 200;
     constexpr int kDevices = 140;

@@ -29,8 +29,8 @@ void RecordCollector::receive() {
                 co_return;
             }
             const std::lock_guard held(lock);
-            completions += kindOf(record) == RecordKind::Completion ? 1 : 0;
-            arrivals.push_back({std::move(record), Clock::now()});
+            completions += kindOf(*record) == RecordKind::Completion ? 1 : 0;
+            arrivals.push_back({std::move(*record), Clock::now()});
             arrived.notify_all();
         }
     };

@@ -1,9 +1,9 @@
 // Runs the program's own start-up inside a private network whose every host drops SYNs,
 // presses Scan, and then quits the way the first argument says: sigterm, sigint or close.
 // With "lowlimitN" every host refuses instead; it first lowers the open-file limit to what
-// the idle window holds plus N, presses Scan, and once the sweep has ended truthfully (with
-// N = 0, the line that says the system gave no descriptor for any host; with a few free,
-// every host probed and no such line), resizes the window and quits with SIGTERM.
+// the idle window holds plus N, presses Scan, and once the sweep has ended truthfully (for
+// N below the descriptors kept for the window, the line that says no host could be probed),
+// resizes the window and quits with SIGTERM.
 // With "prefixes" the private network has two interfaces of its own, the default route on
 // the first: it prints the entry's text and what the entry offers, then quits.
 // With "openfiles N" or "threads N" the program starts at that open-file limit (soft and
@@ -84,7 +84,7 @@ void scanAtLowLimit(MainWindow& window, int extra) {
     }
     window.scanButton()->click();
     auto* watch = new QTimer(&window);
-    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch, extra] {
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
         const ResultsModel* model = window.resultsFeed()->model();
         const auto text = [model](int row) { return model->index(row, 0).data().toString(); };
         const int rows = model->rowCount();
@@ -92,13 +92,13 @@ void scanAtLowLimit(MainWindow& window, int extra) {
             return;
         }
         watch->stop();
-        // The socket budget was sized at start-up, with the limit as it was: now the system
-        // itself refuses the descriptors, and says so in its words.
-        SweepNote none{NoteKind::NotProbedSystem, "127.0.0", discovery::kLastHost};
-        none.error = EMFILE;
-        const QString why = sweepNoteLines(none).front();
-        const bool toldWhy = text(rows - 2) == why;
-        if (toldWhy != (extra == 0) || (extra > 0 && rows != 2)) {
+        // The limit is read again at the press: what is left beside the window's share is
+        // no file at all, and the line says so (with none free, that the program could not
+        // even count its own).
+        SweepNote none{NoteKind::NotProbedBudget, "127.0.0", discovery::kLastHost};
+        none.descriptorsInUse = -1;
+        const QString hosts = sweepNoteLines(none).front().section(QStringLiteral(": "), -1);
+        if (!text(rows - 2).endsWith(hosts)) {
             std::_Exit(kNoReason);
         }
         // The window still answers: a resize is laid out and drawn, then SIGTERM quits.

@@ -46,10 +46,10 @@ TEST_P(QuitDuringSweep, EndsAtOnceWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringSweep, ::testing::Values("sigterm", "sigint", "close"));
 
-// With the open-file limit lowered after start-up to what the idle window holds, nothing
-// is free for probes: a press still ends with the line that says why and "Scan complete.";
-// with a few more, probes share them and every host is probed. Either way the window still
-// answers a resize and quits on SIGTERM. (A sweep that never ends is ended by the harness
+// With the open-file limit lowered after start-up to what the idle window holds, or a few
+// more, nothing is free for probes beside what is kept for the window: a press still ends
+// with the line that says why and "Scan complete.", and the window still answers a resize
+// and quits on SIGTERM. (A sweep that never ends is ended by the harness
 // with status 3, long after such a sweep would have.)
 class ScanAtTheLimit : public ::testing::TestWithParam<const char*> {};
 

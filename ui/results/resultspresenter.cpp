@@ -8,13 +8,13 @@
 
 asio::awaitable<void> runResultsPresenter(ResultsChannel& resultsChan, ResultsFeed* feed) {
     for (;;) {
-        auto [error, record] = co_await resultsChan.async_receive(discovery::kNoThrow);
+        auto [error, received] = co_await resultsChan.async_receive(discovery::kNoThrow);
         if (error) {
             co_return;
         }
         // Only the GUI thread touches widgets: hand the record over and move on.
         QMetaObject::invokeMethod(
-            feed, [taken = std::move(record), feed] { presentResult(taken, feed); },
+            feed, [record = std::move(*received), feed] { presentResult(record, feed); },
             Qt::QueuedConnection);
     }
 }

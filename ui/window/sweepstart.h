@@ -2,7 +2,8 @@
 // records carry.
 #pragma once
 
-#include "discovery/sweepbook.h"
+#include "discovery/sweepprogress.h"
+#include "main/scanresult.h"
 
 #include <cstdint>
 #include <memory>
