@@ -16,8 +16,8 @@
 // sweeps have ended, the list shows the earlier scan's last row in its middle, where the
 // two kinds of row meet, with no row focused, and with NF_HARNESS_SHOT set the harness saves
 // the window's part of the screen there itself (Qt's own grab of the display, for an X
-// server without ImageMagick). Quits after twenty seconds. Run it under gui-shot, or on any
-// X display.
+// server without ImageMagick). Quits after twenty seconds. Run it under
+// scripts/loopback-only.sh --screenshot, or on any X display.
 #include "tests/support/fakelan.h"
 #include "tests/ui/runcommand.h"
 #include "tests/ui/themepalettes.h"
