@@ -364,7 +364,7 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
                 static_cast<long long>(listed.size()));
     std::fflush(stdout);
     if (devices > 0) {
-        ::kill(devices, SIGTERM);
+        ::kill(devices, SIGKILL);
     }
     endProcess(0);
 }
