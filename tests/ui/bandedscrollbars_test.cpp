@@ -58,7 +58,7 @@ private slots:
     // below start the pool's threads.) Run at 100 % and, by QT_SCALE_FACTOR, at 200 %.
     void tallBarStartsNoThread() {
         const qreal scale = QApplication::primaryScreen()->devicePixelRatio();
-        if (!BandedScrollBars::paintsInBands(QTransform::fromScale(scale, scale))) {
+        if (BandedScrollBars::bandHeight(QTransform::fromScale(scale, scale)) == 0) {
             QSKIP("Painted whole at this scale");
         }
         BandedScrollBars banded(QApplication::style()->name());
@@ -73,10 +73,13 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("sliderDown");
-        QTest::newRow("lower than one band") << 40 << 0 << false;
-        QTest::newRow("exactly one band") << BandedScrollBars::kBandRows << 300 << false;
-        QTest::newRow("one row more than a band")
-            << BandedScrollBars::kBandRows + 1 << 300 << false;
+        // A band's height at this scale; where the bar is painted whole, any height.
+        const qreal scale = QApplication::primaryScreen()->devicePixelRatio();
+        const int band =
+            std::max(8, BandedScrollBars::bandHeight(QTransform::fromScale(scale, scale)));
+        QTest::newRow("lower than one band") << band - 5 << 0 << false;
+        QTest::newRow("exactly one band") << band << 300 << false;
+        QTest::newRow("one row more than a band") << band + 1 << 300 << false;
         QTest::newRow("tall, at the top") << 400 << 0 << false;
         QTest::newRow("tall, handle across bands") << 400 << 437 << false;
         QTest::newRow("tall, at the end") << 400 << 1000 << false;

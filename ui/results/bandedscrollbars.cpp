@@ -7,28 +7,32 @@
 #include <algorithm>
 #include <cmath>
 
-bool BandedScrollBars::paintsInBands(const QTransform& toDevice) {
-    return toDevice.type() <= QTransform::TxScale &&
-           std::any_of(kBandedScales.begin(), kBandedScales.end(), [&toDevice](qreal scale) {
-               return qFuzzyCompare(toDevice.m11(), scale) && qFuzzyCompare(toDevice.m22(), scale);
-           });
+int BandedScrollBars::bandHeight(const QTransform& toDevice) {
+    if (toDevice.type() > QTransform::TxScale) {
+        return 0;
+    }
+    for (const BandedScale& banded : kBandedScales) {
+        if (qFuzzyCompare(toDevice.m11(), banded.scale) &&
+            qFuzzyCompare(toDevice.m22(), banded.scale)) {
+            return static_cast<int>(std::floor(banded.bandRows / banded.scale));
+        }
+    }
+    return 0;
 }
 
 void BandedScrollBars::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                           QPainter* painter, const QWidget* widget) const {
-    // Bands are counted in the device's rows: at 200 % a band is half as many of the
-    // widget's own.
     const QTransform toDevice = painter->deviceTransform();
-    const qreal ratio = toDevice.m22();
+    const int rows = control == CC_ScrollBar ? bandHeight(toDevice) : 0;
     const QRect whole = option->rect;
-    const int bandHeight = std::max(1, static_cast<int>(std::floor(kBandRows / ratio)));
-    if (control != CC_ScrollBar || !paintsInBands(toDevice) || whole.height() <= bandHeight) {
+    if (rows == 0 || whole.height() <= rows) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    for (int top = whole.top(); top <= whole.bottom(); top += bandHeight) {
+    const qreal ratio = toDevice.m22();
+    for (int top = whole.top(); top <= whole.bottom(); top += rows) {
         const QRect band(whole.left(), top, whole.width(),
-                         std::min(bandHeight, whole.bottom() + 1 - top));
+                         std::min(rows, whole.bottom() + 1 - top));
         QImage image((QSizeF(band.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);

@@ -21,15 +21,19 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
 
-    // The most device pixel rows a band has: a row of a scroll bar holds at most four spans
-    // (an outline's two edges, a handle's two), so a band stays under Qt's 96.
-    static constexpr int kBandRows = 24;
-    // The scales (device pixels per pixel) painted in bands. At these a band's pixels are
-    // those of the whole bar (bandedscrollbars_test); at others (125 %, 150 %, 300 %) a line
-    // that runs out of a band is rasterized a pixel apart, so the bar is painted whole there,
-    // as Qt does, pooled threads and all.
-    static constexpr std::array<qreal, 2> kBandedScales{1.0, 2.0};
+    // The scales (device pixels per pixel) painted in bands, and the most device pixel rows
+    // a band has at each: the style fills one span a row at 100 % and, where it strokes a
+    // line 2 pixels wide, two at 200 %, so a band holds 64 spans at most, well under 96. At
+    // these scales a band's pixels are those of the whole bar (bandedscrollbars_test); at
+    // others (125 %, 150 %, 300 %) a line that runs out of a band is rasterized a pixel
+    // apart, so the bar is painted whole there, as Qt does, pooled threads and all.
+    struct BandedScale {
+        qreal scale;
+        int bandRows;
+    };
+    static constexpr std::array<BandedScale, 2> kBandedScales{{{1.0, 64}, {2.0, 32}}};
 
-    // Whether a painter with this transform to its device paints a scroll bar in bands.
-    static bool paintsInBands(const QTransform& toDevice);
+    // How many of the widget's own rows a band has for a painter with this transform to
+    // its device; 0 where a scroll bar is painted whole.
+    static int bandHeight(const QTransform& toDevice);
 };
