@@ -5,6 +5,11 @@
 // memory that 5,080 rows take and how fast SIGTERM acts in the thick of 20 presses.
 //
 //   window_bench startup   (the program's own start-up path; prints, then ends)
+//   window_bench firstpaint [RUNS]  (runs `paint program` and `paint bare` RUNS times each,
+//                           by turns, and compares the time from main() to the first paint)
+//   window_bench paint program|bare  (one start-up, the program's own or a bare Qt window
+//                           with the same widgets and no program logic; prints the time from
+//                           main() to the end of the window's first paint, then ends)
 //   window_bench rows
 //   window_bench burst     (200 presses 10 ms apart against 140 devices served by a child
 //                           process: the most threads, the longest GUI stall, the time until
@@ -18,6 +23,7 @@
 //                           program alone can be put under a thread limit)
 //
 // Runs on whatever Qt platform is set: QT_QPA_PLATFORM=offscreen, or an X display.
+#include "bench/childrun.h"
 #include "discovery/engine.h"
 #include "discovery/scanner.h"
 #include "tests/support/fakelan.h"
@@ -32,8 +38,15 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -55,6 +68,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kHosts = 254;
+
+// When main() was entered: both kinds of start-up are timed from here, so that loading the
+// program and its libraries, the same for both, is left out.
+Clock::time_point mainEntered;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -364,7 +381,7 @@ int burst(int argc, char** argv, std::uint16_t servedOn) {
                 static_cast<long long>(listed.size()));
     std::fflush(stdout);
     if (devices > 0) {
-        ::kill(devices, SIGTERM);
+        ::kill(devices, SIGKILL);
     }
     endProcess(0);
 }
@@ -413,9 +430,106 @@ int drop(int argc, char** argv) {
     endProcess(0);
 }
 
+// Prints the time from main() until the window's first paint has been done, then ends: the
+// step queued at the first paint event runs once the whole window has been painted, and
+// before anything the window itself queues then (a filter sees the event first).
+class PaintDone : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::printf("main to first paint: %.3f ms\n", msSince(mainEntered));
+                    std::fflush(stdout);
+                    endProcess(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool seen = false;
+};
+
+// The window's widgets as plain Qt builds them, and nothing of the program: a menu bar with
+// a Help menu of two items, a label, a line edit, a push button and a list view, at the
+// program's window size.
+[[noreturn]] void paintBareWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Norvale Finder"));
+    QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("Instructions"));
+    help->addAction(QStringLiteral("About"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("Enter Subnet (e.g., 192.168.1):")));
+    column->addWidget(new QLineEdit(QStringLiteral("127.0.0")));
+    column->addWidget(new QPushButton(QStringLiteral("Scan Subnet")));
+    auto* list = new QListView;
+    auto* rows = new QStringListModel(list);
+    list->setModel(rows);
+    column->addWidget(list, 1);
+    window.setCentralWidget(content);
+    window.resize(500, 450 + window.menuBar()->sizeHint().height());
+    window.show();
+    PaintDone done;
+    window.installEventFilter(&done);
+    QApplication::exec();
+    endProcess(1);
+}
+
+[[noreturn]] void paintProgram(int argc, char** argv) {
+    static PaintDone done;
+    runApplication(argc, argv, [](MainWindow& window) { window.installEventFilter(&done); });
+    endProcess(1);
+}
+
+// `paint program` and `paint bare`, by turns, each in a process of its own.
+int firstPaint(int runs) {
+    std::vector<double> program;
+    std::vector<double> bare;
+    const auto timeOf = [](const char* which) {
+        const bench::ChildRun run = bench::runChild({bench::selfPath(), "paint", which});
+        const auto at = run.output.find(": ");
+        return run.ok && at != std::string::npos ? std::stod(run.output.substr(at + 2)) : -1.0;
+    };
+    for (int run = 0; run < runs; ++run) {
+        program.push_back(timeOf("program"));
+        bare.push_back(timeOf("bare"));
+        if (program.back() < 0 || bare.back() < 0) {
+            std::fprintf(stderr, "a start-up failed\n");
+            return 1;
+        }
+    }
+    const auto line = [](const char* what, const std::vector<double>& v) {
+        std::printf("  %-22s median %6.2f ms, range %6.2f to %6.2f ms\n", what, medianOf(v),
+                    *std::min_element(v.begin(), v.end()), worstOf(v));
+    };
+    std::printf("main() to first paint, %d start-ups each, by turns:\n", runs);
+    line("the program:", program);
+    line("a bare Qt window:", bare);
+    std::printf("  the program / bare:    %.3f x (%+.2f ms)\n", medianOf(program) / medianOf(bare),
+                medianOf(program) - medianOf(bare));
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    mainEntered = Clock::now();
+    if (argc > 2 && std::strcmp(argv[1], "paint") == 0) {
+        if (std::strcmp(argv[2], "bare") == 0) {
+            paintBareWindow(argc, argv);
+        }
+        paintProgram(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "firstpaint") == 0) {
+        constexpr int kStartUps = 15;
+        return firstPaint(argc > 2 ? std::atoi(argv[2]) : kStartUps);
+    }
     if (argc > 1 && std::strcmp(argv[1], "burst") == 0) {
         const int servedOn = argc > 2 ? std::atoi(argv[2]) : 0;
         return burst(argc, argv, static_cast<std::uint16_t>(servedOn));
@@ -434,6 +548,7 @@ int main(int argc, char** argv) {
         runApplication(argc, argv,
                        [](MainWindow& window) { window.installEventFilter(&firstPaint); });
     }
-    std::fprintf(stderr, "usage: window_bench startup|rows|burst [PORT]|devices|drop\n");
+    std::fprintf(stderr, "usage: window_bench startup|firstpaint [RUNS]|paint program|bare|rows|"
+                         "burst [PORT]|devices|drop\n");
     return 2;
 }

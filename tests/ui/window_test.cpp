@@ -552,7 +552,7 @@ private slots:
         AppFixture finder(fake::freePort());
         QVERIFY(QTest::qWaitForWindowExposed(&finder.window));
         QCOMPARE(finder.window.windowTitle(), QStringLiteral("Norvale Finder"));
-        QVERIFY(!finder.window.windowIcon().pixmap(32).isNull());
+        QTRY_VERIFY(!finder.window.windowIcon().pixmap(32).isNull()); // once painted
         QCOMPARE(finder.window.centralWidget()->size(), QSize(500, 450));
         QVERIFY(finder.window.minimumSizeHint().height() < 450);
         QCOMPARE(finder.window.scanButton()->text(), QStringLiteral("Scan Subnet"));

@@ -6,6 +6,7 @@
 
 #include "ui/results/addressclipboard.h"
 #include "ui/results/addresssearch.h"
+#include "ui/results/bandedscrollbars.h"
 #include "ui/results/resultrowdelegate.h"
 #include "ui/results/resultsmodel.h"
 
@@ -40,6 +41,10 @@ ResultsView::ResultsView(QWidget* parent)
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Painting the scroll bar, as rows arrive, never waits on Qt's pooled threads.
+    auto* bands = new BandedScrollBars(QApplication::style()->name());
+    bands->setParent(this);
+    verticalScrollBar()->setStyle(bands);
     setTextElideMode(Qt::ElideNone);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);

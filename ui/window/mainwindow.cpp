@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -44,9 +45,6 @@ void openDevicePage(const QUrl& url) {
 MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidget* parent)
     : QMainWindow(parent), startSweep(std::move(starter)) {
     setWindowTitle(tr("Norvale Finder"));
-    // The installed theme icon where there is one, else the one built in.
-    setWindowIcon(QIcon::fromTheme(QStringLiteral(NF_APP_ID),
-                                   QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
     setMenuBar(buildHelpMenuBar(this));
 
     installSubnetEntryAccessibility(); // its text, caret and offers to assistive technology
@@ -105,6 +103,23 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     content->resize(kContentSize);
     resize(kContentSize +
            QSize(0, menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
+}
+
+// The window icon is looked up once the window has been painted the first time: the theme
+// search and the SVG image plugin it loads took 2 ms before the window showed anything.
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !std::exchange(iconAsked, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // The installed theme icon where there is one, else the one built in.
+                setWindowIcon(
+                    QIcon::fromTheme(QStringLiteral(NF_APP_ID),
+                                     QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
+            },
+            Qt::QueuedConnection);
+    }
+    return QMainWindow::event(event);
 }
 
 // The window never stands narrower or lower than its content needs (the prompt, the entry

@@ -34,6 +34,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     SweepStarter startSweep;
@@ -41,6 +42,7 @@ private:
     ResultsView* results;
     ResultsFeed* feed;
     QPushButton* scanBtn;
-    bool growing = false; // a resize back to the content's size is on its way
-    int regrowths = 0;    // in a row, since the window last had room enough
+    bool growing = false;   // a resize back to the content's size is on its way
+    int regrowths = 0;      // in a row, since the window last had room enough
+    bool iconAsked = false; // the window icon is on its way, after the first paint
 };
