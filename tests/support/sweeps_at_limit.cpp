@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
         const auto keepFree = static_cast<std::size_t>(std::atoi(argv[4]));
         filler.resize(filler.size() - std::min(filler.size(), keepFree));
     };
-    // An idle window holds about 15 descriptors: a limit lowered under a running program is
+    // An idle window holds a dozen descriptors: a limit lowered under a running program is
     // measured against as many, whatever this process was given by what started it (a
     // loopback-only runner passes fewer than CTest), so that a row's outcome is the same
     // wherever it runs.
-    constexpr int kIdleWindowDescriptors = 15;
+    constexpr int kIdleWindowDescriptors = 12;
     std::vector<discovery::Fd> idleWindow;
     while (limitArg < 0 && discovery::openDescriptorCount() < kIdleWindowDescriptors) {
         idleWindow.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
