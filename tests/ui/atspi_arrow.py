@@ -18,7 +18,10 @@ def main():
     if arrow is None:
         print("no arrow")
         return 1
-    print(f"role:{arrow.getRoleName()}")
+    # By the role itself: its name differs between AT-SPI versions ("push button" on
+    # Debian 12, "button" on Debian 13).
+    role = "push button" if arrow.getRole() == pyatspi.ROLE_PUSH_BUTTON else arrow.getRoleName()
+    print(f"role:{role}")
     action = arrow.queryAction()
     names = [action.getName(index) for index in range(action.nActions)]
     print("actions:" + ",".join(names))
