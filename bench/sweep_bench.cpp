@@ -17,6 +17,7 @@
 #include "tests/support/fakelan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -582,6 +583,21 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         names.emplace_back(argv[i]);
+    }
+    // A name no case has (a typo, an option such as --help) would run nothing and say nothing.
+    static constexpr std::array kCaseNames{
+        "refuse", "drop",  "silent",     "answer",      "flood", "cost",  "prefixes",
+        "limit",  "burst", "oneatatime", "droppresses", "quick", "newest"};
+    for (const std::string& name : names) {
+        if (std::find(kCaseNames.begin(), kCaseNames.end(), name) == kCaseNames.end()) {
+            std::fprintf(stderr, "sweep_bench: no case \"%s\"; usage: sweep_bench [CASE...], CASE:",
+                         name.c_str());
+            for (const char* known : kCaseNames) {
+                std::fprintf(stderr, " %s", known);
+            }
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
     }
     std::printf("| case | program | wall ms | floor ms | over | CPU ms (sweep's own) | threads | "
                 "peak RSS MB "

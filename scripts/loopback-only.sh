@@ -90,7 +90,8 @@ inside() {
 
 script=$(declare -f inside)
 run="set -euo pipefail; $script; shot=\$1 size=\$2 steps=\$3; shift 3; inside \"\$@\""
-if [[ $(id -u) == 0 ]]; then
+# Root without CAP_SYS_ADMIN (a container's) cannot make one itself: try the user namespace.
+if [[ $(id -u) == 0 ]] && unshare --net true 2>/dev/null; then
     exec unshare --net -- bash -c "$run" loopback-only "$shot" "$size" "$steps" "$@"
 elif unshare --user --map-root-user --net true 2>/dev/null; then
     exec unshare --user --map-root-user --net -- bash -c "$run" loopback-only "$shot" "$size" "$steps" "$@"

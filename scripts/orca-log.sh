@@ -14,7 +14,10 @@
 # button, where the bar is; "offers" types "127.0.0" key by key into the emptied entry,
 # then opens the list of offers with Down, goes through it, chooses one with Return and types
 # on, closes it with Escape three times, then opens it with a click on the entry's arrow and
-# closes it with an instant click on Scan (see tests/ui/a11y_harness.cpp). Then prints
+# closes it with an instant click on Scan (see tests/ui/a11y_harness.cpp); "presses" is
+# "scan" with every host answering after 0.7 s, so that each press's sweep still runs at the
+# next press; "earlier" presses twice 1.5 s apart, the same hosts answering after 0.7 s, so
+# that the first sweep's rows (an earlier scan's) still arrive after the second. Then prints
 # what the harness did and what Orca spoke, in time order, and how many children-changed
 # events Orca received. Needs root
 # for the private network, and xdotool for "entry", "rest", "focus", "offers" and "menu"
@@ -30,7 +33,7 @@
 # cannot stall it. When Orca stopped logging before the program ended, the script says
 # when, with Orca's last line, and fails.
 #   scripts/orca-log.sh [scan|panel|keyboard|entry|full|rest|focus|inactive|progress|offers|menu|
-#                        presses]
+#                        presses|earlier]
 #                       [debug-log-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
