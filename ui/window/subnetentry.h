@@ -109,7 +109,7 @@ private:
     QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
     OfferSource offerSource;
-    QStringList scanned; // prefixes scanned in this run, oldest first
+    QStringList scanned;                   // prefixes scanned in this run, oldest first
     QStandardItemModel* offered = nullptr; // both made with the list (makeOffers)
     QCompleter* completions = nullptr;
     // What the user had typed when the list opened, given back when it closes unchosen.
