@@ -100,9 +100,15 @@ private slots:
         QTest::newRow("leading zeros") << "192.168.001" << true;
         QTest::newRow("all zeros") << "000.000.000" << true;
         QTest::newRow("highest") << "255.255.255" << true;
+        QTest::newRow("single digits") << "1.2.3" << true;
+        QTest::newRow("two hundreds") << "249.250.199" << true;
         QTest::newRow("four octets") << "192.168.1.5" << false;
         QTest::newRow("two octets") << "192.168" << false;
         QTest::newRow("octet above 255") << "256.1.1" << false;
+        QTest::newRow("three hundred") << "10.300.1" << false;
+        QTest::newRow("empty octet") << "192..1" << false;
+        QTest::newRow("leading dot") << ".168.1" << false;
+        QTest::newRow("sign") << "+1.2.3" << false;
         QTest::newRow("four digits") << "0192.168.1" << false;
         QTest::newRow("trailing dot") << "192.168.1." << false;
         QTest::newRow("leading space") << " 192.168.1" << false;
