@@ -289,6 +289,24 @@ private slots:
                                   kSweepEndsMs);
     }
 
+    // The engine is made at the window's first paint or by a press before it: a press made
+    // before the paint scans, and the paint's start after it makes no second engine that
+    // would lose the first one's sweep or presenter.
+    void pressesBeforeAndAfterTheFirstPaintBothScan() {
+        fake::FakeLan lan;
+        lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        AppFixture finder(lan.port());
+        QSignalSpy painted(&finder.window, &MainWindow::firstPainted);
+        finder.press(); // nothing has been painted yet: no event has been handled
+        QCOMPARE(painted.count(), 0);
+        QVERIFY(painted.wait());
+        finder.press();
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2,
+                                  kSweepEndsMs);
+        QVERIFY(finder.rowTexts().contains(QStringLiteral("[+] 127.0.0.4 - Norvale Basic")));
+        QCOMPARE(finder.sweepsStarted(), 2);
+    }
+
     void leadingZerosAreReadAsDecimal() {
         fake::FakeLan lan;
         lan.add(10, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
