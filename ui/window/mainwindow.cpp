@@ -48,9 +48,8 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     setMenuBar(buildHelpMenuBar(this));
 
     installSubnetEntryAccessibility(); // its text, caret and offers to assistive technology
-    entry = new SubnetEntry;
+    entry = new SubnetEntry(initialSubnet);
     entry->setObjectName(QStringLiteral("subnetEntry"));
-    entry->setText(initialSubnet);
     entry->attachValidator(validateSubnet);
 
     installResultsAccessibility(); // device rows are links to assistive technology

@@ -113,8 +113,10 @@ QStandardItem* offerItem(const QString& prefix, const QString& display, const QS
 
 } // namespace
 
-SubnetEntry::SubnetEntry(QWidget* parent)
-    : QLineEdit(parent), mark(new QAction(this)), dropDown(new QAction(this)),
+SubnetEntry::SubnetEntry(QWidget* parent) : SubnetEntry(QString(), parent) {}
+
+SubnetEntry::SubnetEntry(const QString& text, QWidget* parent)
+    : QLineEdit(text, parent), mark(new QAction(this)), dropDown(new QAction(this)),
       offerSource(machinePrefixes) {
     // The arrow a pointer opens the list with, at the entry's far end, as on a combo box.
     dropDown->setText(tr("Show the networks of this computer"));

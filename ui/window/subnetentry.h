@@ -27,6 +27,8 @@ public:
     using OfferSource = std::function<QList<OfferedPrefix>()>;
 
     explicit SubnetEntry(QWidget* parent = nullptr);
+    // Holds text from the start: laid out once, where a setText after would lay it out again.
+    explicit SubnetEntry(const QString& text, QWidget* parent = nullptr);
     ~SubnetEntry() override;
     SubnetEntry(const SubnetEntry&) = delete;
     SubnetEntry& operator=(const SubnetEntry&) = delete;
