@@ -50,6 +50,9 @@ long raiseOpenFileLimit() {
             limit = raised;
         }
     }
+    // The table grows now, while start-up has one thread and the growth waits for nobody;
+    // the engine's own reservation, made once the toolkit's threads run, then finds it made.
+    reserveDescriptorTable(softLimit(limit));
     return softLimit(limit);
 }
 

@@ -12,7 +12,8 @@ inline constexpr long kOpenFilesWanted = 1024;
 // Raises the soft limit on open files to kOpenFilesWanted when it is lower (never above the
 // hard limit) and returns the soft limit now in force. Children started with fork() get the
 // soft limit back as it was; those started without fork's handlers (posix_spawn, clone)
-// inherit at most kOpenFilesWanted, never the hard limit.
+// inherit at most kOpenFilesWanted, never the hard limit. Grows the descriptor table to the
+// limit at once (reserveDescriptorTable): called before any thread starts, it is cheap.
 long raiseOpenFileLimit();
 
 // The soft limit on open files in force now; a very large number when there is none.

@@ -100,9 +100,15 @@ private slots:
         QTest::newRow("leading zeros") << "192.168.001" << true;
         QTest::newRow("all zeros") << "000.000.000" << true;
         QTest::newRow("highest") << "255.255.255" << true;
+        QTest::newRow("single digits") << "1.2.3" << true;
+        QTest::newRow("two hundreds") << "249.250.199" << true;
         QTest::newRow("four octets") << "192.168.1.5" << false;
         QTest::newRow("two octets") << "192.168" << false;
         QTest::newRow("octet above 255") << "256.1.1" << false;
+        QTest::newRow("three hundred") << "10.300.1" << false;
+        QTest::newRow("empty octet") << "192..1" << false;
+        QTest::newRow("leading dot") << ".168.1" << false;
+        QTest::newRow("sign") << "+1.2.3" << false;
         QTest::newRow("four digits") << "0192.168.1" << false;
         QTest::newRow("trailing dot") << "192.168.1." << false;
         QTest::newRow("leading space") << " 192.168.1" << false;
@@ -281,6 +287,24 @@ private slots:
         QCOMPARE(finder.rowTexts().value(0), QStringLiteral("Scanning..."));
         QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2,
                                   kSweepEndsMs);
+    }
+
+    // The engine is made at the window's first paint or by a press before it: a press made
+    // before the paint scans, and the paint's start after it makes no second engine that
+    // would lose the first one's sweep or presenter.
+    void pressesBeforeAndAfterTheFirstPaintBothScan() {
+        fake::FakeLan lan;
+        lan.add(4, fake::serve("HTTP/1.0 200 OK\r\n\r\nnorvale basic\n"));
+        AppFixture finder(lan.port());
+        QSignalSpy painted(&finder.window, &MainWindow::firstPainted);
+        finder.press(); // nothing has been painted yet: no event has been handled
+        QCOMPARE(painted.count(), 0);
+        QVERIFY(painted.wait());
+        finder.press();
+        QTRY_COMPARE_WITH_TIMEOUT(finder.rowTexts().count(QStringLiteral("Scan complete.")), 2,
+                                  kSweepEndsMs);
+        QVERIFY(finder.rowTexts().contains(QStringLiteral("[+] 127.0.0.4 - Norvale Basic")));
+        QCOMPARE(finder.sweepsStarted(), 2);
     }
 
     void leadingZerosAreReadAsDecimal() {

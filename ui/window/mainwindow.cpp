@@ -48,9 +48,8 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
     setMenuBar(buildHelpMenuBar(this));
 
     installSubnetEntryAccessibility(); // its text, caret and offers to assistive technology
-    entry = new SubnetEntry;
+    entry = new SubnetEntry(initialSubnet);
     entry->setObjectName(QStringLiteral("subnetEntry"));
-    entry->setText(initialSubnet);
     entry->attachValidator(validateSubnet);
 
     installResultsAccessibility(); // device rows are links to assistive technology
@@ -107,6 +106,7 @@ MainWindow::MainWindow(const QString& initialSubnet, SweepStarter starter, QWidg
 
 // The window icon is looked up once the window has been painted the first time: the theme
 // search and the SVG image plugin it loads took 2 ms before the window showed anything.
+// firstPainted follows it.
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::Paint && !std::exchange(iconAsked, true)) {
         QMetaObject::invokeMethod(
@@ -116,6 +116,7 @@ bool MainWindow::event(QEvent* event) {
                 setWindowIcon(
                     QIcon::fromTheme(QStringLiteral(NF_APP_ID),
                                      QIcon(QStringLiteral(":/icons/norvale-finder.svg"))));
+                emit firstPainted();
             },
             Qt::QueuedConnection);
     }

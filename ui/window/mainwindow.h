@@ -32,6 +32,11 @@ public:
     // The scan button's action.
     void onScanTapped();
 
+signals:
+    // The window has been painted the first time, whole: what the first paint does not need
+    // (the window icon, the scan engine) is set up from here on.
+    void firstPainted();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

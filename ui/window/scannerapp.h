@@ -7,8 +7,9 @@
 
 class ScannerApp {
 public:
-    // Builds the window with initialSubnet in its entry, starts the engine and the results
-    // presenter on its loop.
+    // Builds the window with initialSubnet in its entry; the engine and the results
+    // presenter on its loop start once the window has first been painted, or at the first
+    // press if that comes first.
     explicit ScannerApp(const QString& initialSubnet, std::uint16_t port = discovery::kDevicePort);
 
     MainWindow& window() { return w; }

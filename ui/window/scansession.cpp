@@ -6,10 +6,26 @@
 
 #include <QMetaObject>
 #include <memory>
+#include <utility>
 
-ScanSession::ScanSession(std::uint16_t port) : engine(discovery::startEngine()), port(port) {
-    if (engine.engine) {
-        resultsChan.emplace(engine.engine->executor(), 0);
+ScanSession::ScanSession(std::uint16_t port, EngineStart when) : port(port) {
+    if (when == EngineStart::Now) {
+        startEngine();
+    }
+}
+
+void ScanSession::startEngine() {
+    if (std::exchange(engineMade, true)) {
+        return;
+    }
+    engine = discovery::startEngine();
+    if (!engine.engine) {
+        return;
+    }
+    resultsChan.emplace(engine.engine->executor(), 0);
+    if (feed != nullptr) {
+        asio::co_spawn(engine.engine->executor(), runResultsPresenter(*resultsChan, feed),
+                       asio::detached);
     }
 }
 
@@ -21,13 +37,14 @@ ScanSession::~ScanSession() {
 
 void ScanSession::startPresenter(ResultsFeed* resultsFeed) {
     feed = resultsFeed;
-    if (engine.engine) {
+    if (engineMade && engine.engine) {
         asio::co_spawn(engine.engine->executor(), runResultsPresenter(*resultsChan, feed),
                        asio::detached);
     }
 }
 
 SweepStart ScanSession::startSweep(const std::string& subnet) {
+    startEngine();
     const std::uint64_t sweep = ++lastSweep;
     if (!engine.engine) {
         sayWhyNothingIsScanned(subnet, sweep);

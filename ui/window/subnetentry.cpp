@@ -113,10 +113,42 @@ QStandardItem* offerItem(const QString& prefix, const QString& display, const QS
 
 } // namespace
 
-SubnetEntry::SubnetEntry(QWidget* parent)
-    : QLineEdit(parent), mark(new QAction(this)), dropDown(new QAction(this)),
-      offerSource(machinePrefixes), offered(new QStandardItemModel(this)),
-      completions(new QCompleter(offered, this)) {
+SubnetEntry::SubnetEntry(QWidget* parent) : SubnetEntry(QString(), parent) {}
+
+SubnetEntry::SubnetEntry(const QString& text, QWidget* parent)
+    : QLineEdit(text, parent), mark(new QAction(this)), dropDown(new QAction(this)),
+      offerSource(machinePrefixes) {
+    // The arrow a pointer opens the list with, at the entry's far end, as on a combo box.
+    dropDown->setText(tr("Show the networks of this computer"));
+    dropDown->setToolTip(dropDown->text());
+    drawArrow();
+    addAction(dropDown, QLineEdit::TrailingPosition);
+    dropDownButton = buttonOf(*this, dropDown);
+    if (dropDownButton != nullptr) {
+        dropDownButton->setFocusPolicy(Qt::NoFocus);
+        dropDownButton->setObjectName(QStringLiteral("offersButton"));
+        dropDownButton->setAccessibleName(dropDown->text());
+    }
+    connect(dropDown, &QAction::triggered, this, &SubnetEntry::offersAsked);
+    // The mark stands inside the arrow (the first trailing action is the outermost).
+    addAction(mark, QLineEdit::TrailingPosition);
+    markButton = buttonOf(*this, mark);
+    if (markButton != nullptr) {
+        markButton->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(this, &QLineEdit::textEdited, this, &SubnetEntry::typedWhileOpen);
+    connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
+}
+
+// The completer, its model and its list with the list's accessible objects: made when the
+// list is first asked for (opened, or read by refreshOffers), not with the entry, as the
+// window's first paint needs none of them.
+void SubnetEntry::makeOffers() {
+    if (completions != nullptr) {
+        return;
+    }
+    offered = new QStandardItemModel(this);
+    completions = new QCompleter(offered, this);
     // The list shows "prefix — where"; what is matched and inserted is the prefix alone.
     completions->setCompletionRole(kPrefixRole);
     completions->setCompletionMode(QCompleter::PopupCompletion);
@@ -140,38 +172,32 @@ SubnetEntry::SubnetEntry(QWidget* parent)
     // The highlighted offer shows in the entry while the list is open.
     connect(completions, qOverload<const QString&>(&QCompleter::highlighted), this,
             [this](const QString& prefix) { showInEntry(prefix); });
-    connect(this, &QLineEdit::textEdited, this, &SubnetEntry::typedWhileOpen);
     // Typing narrows the list as it shows: its description keeps the count it offers now.
     QAbstractItemModel* matches = completions->completionModel();
     connect(matches, &QAbstractItemModel::modelReset, this, &SubnetEntry::describeCount);
     connect(matches, &QAbstractItemModel::layoutChanged, this, &SubnetEntry::describeCount);
     connect(matches, &QAbstractItemModel::rowsInserted, this, &SubnetEntry::describeCount);
     connect(matches, &QAbstractItemModel::rowsRemoved, this, &SubnetEntry::describeCount);
-    // The arrow a pointer opens the list with, at the entry's far end, as on a combo box.
-    dropDown->setText(tr("Show the networks of this computer"));
-    dropDown->setToolTip(dropDown->text());
-    drawArrow();
-    addAction(dropDown, QLineEdit::TrailingPosition);
-    dropDownButton = buttonOf(*this, dropDown);
-    if (dropDownButton != nullptr) {
-        dropDownButton->setFocusPolicy(Qt::NoFocus);
-        dropDownButton->setObjectName(QStringLiteral("offersButton"));
-        dropDownButton->setAccessibleName(dropDown->text());
+}
+
+QCompleter* SubnetEntry::prefixCompleter() {
+    makeOffers();
+    return completions;
+}
+
+QAbstractItemView* SubnetEntry::shownOffers() const {
+    if (completions == nullptr || !completions->popup()->isVisible()) {
+        return nullptr;
     }
-    connect(dropDown, &QAction::triggered, this, &SubnetEntry::offersAsked);
-    // The mark stands inside the arrow (the first trailing action is the outermost).
-    addAction(mark, QLineEdit::TrailingPosition);
-    markButton = buttonOf(*this, mark);
-    if (markButton != nullptr) {
-        markButton->setFocusPolicy(Qt::NoFocus);
-    }
-    connect(this, &QLineEdit::textChanged, this, [this] { validate(); });
+    return completions->popup();
 }
 
 // The list's matches are torn down with the line edit below this class, when nothing of
 // this class is left to describe them.
 SubnetEntry::~SubnetEntry() {
-    disconnect(completions->completionModel(), nullptr, this, nullptr);
+    if (completions != nullptr) {
+        disconnect(completions->completionModel(), nullptr, this, nullptr);
+    }
 }
 
 void SubnetEntry::setOfferSource(OfferSource source) {
@@ -179,6 +205,7 @@ void SubnetEntry::setOfferSource(OfferSource source) {
 }
 
 void SubnetEntry::refreshOffers() {
+    makeOffers();
     const QList<OfferedPrefix> now = offerSource ? offerSource() : QList<OfferedPrefix>{};
     offered->clear();
     for (const OfferedPrefix& offer : now) {
@@ -208,7 +235,7 @@ void SubnetEntry::setOffersBelow(QWidget* widget) {
 
 // Down opens the whole list, whatever the entry holds, and says how many it offers.
 void SubnetEntry::keyPressEvent(QKeyEvent* event) {
-    if (isOpeningKey(event) && !completions->popup()->isVisible()) {
+    if (isOpeningKey(event) && !offersShown()) {
         openOffers();
         event->accept();
         return;
@@ -231,7 +258,7 @@ void SubnetEntry::openOffers() {
 // The arrow, clicked or pressed by assistive technology: the list opens for the entry, which
 // takes the keyboard focus so that the arrow keys and typing go on from there.
 void SubnetEntry::offersAsked() {
-    if (completions->popup()->isVisible()) {
+    if (offersShown()) {
         return;
     }
     if (!hasFocus()) {
@@ -243,7 +270,7 @@ void SubnetEntry::offersAsked() {
 // Typing on while the list shows narrows it; it closes when nothing is left to offer.
 void SubnetEntry::typedWhileOpen(const QString& now) {
     typed = now;
-    if (!completions->popup()->isVisible()) {
+    if (!offersShown()) {
         return;
     }
     completions->setCompletionPrefix(now);
@@ -317,7 +344,7 @@ void SubnetEntry::showInEntry(const QString& prefix) {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (completions->popup()->isVisible()) {
+            if (offersShown()) {
                 showPendingOffer();
             }
             pendingOffer.clear();
@@ -335,7 +362,7 @@ void SubnetEntry::showPendingOffer() {
 // Escape in the list, or any other way of closing it without a choice, gives back what was
 // typed: moving through the list shows each offer in the entry only while it is open.
 bool SubnetEntry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == completions->popup()) {
+    if (completions != nullptr && watched == completions->popup()) {
         if (event->type() == QEvent::MouseButtonPress) {
             // The list gets every press while it shows; one on its own rows reaches its
             // viewport, not here.
@@ -388,7 +415,7 @@ void SubnetEntry::sayCount() {
 }
 
 void SubnetEntry::popupHidden() {
-    if (completions->popup()->isVisible()) {
+    if (offersShown()) {
         return;
     }
     // The screen reader's focus was on an offer of the list, which is gone: it comes back to

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
 class QAction;
 class QCompleter;
 class QMouseEvent;
@@ -26,6 +27,8 @@ public:
     using OfferSource = std::function<QList<OfferedPrefix>()>;
 
     explicit SubnetEntry(QWidget* parent = nullptr);
+    // Holds text from the start: laid out once, where a setText after would lay it out again.
+    explicit SubnetEntry(const QString& text, QWidget* parent = nullptr);
     ~SubnetEntry() override;
     SubnetEntry(const SubnetEntry&) = delete;
     SubnetEntry& operator=(const SubnetEntry&) = delete;
@@ -55,7 +58,11 @@ public:
     void refreshOffers();
     // Offers prefix too, marked as scanned in this run (nothing is kept between runs).
     void markScanned(const QString& prefix);
-    QCompleter* prefixCompleter() const { return completions; }
+    // The completer and its list, made here if the list has not opened yet: they are made at
+    // the first opening, not with the entry, since the window's first paint needs neither.
+    QCompleter* prefixCompleter();
+    // The list of offers while it shows; null while it is hidden or not made yet.
+    QAbstractItemView* shownOffers() const;
     // An offer of the open list is highlighted, and with it the screen reader's focus: the
     // entry, though it keeps the keyboard, is not told focused meanwhile, so that the offer
     // it shows does not draw the screen reader back to it on every move.
@@ -77,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeOffers();
+    bool offersShown() const { return shownOffers() != nullptr; }
     void openOffers();
     void offersAsked();
     void typedWhileOpen(const QString& now);
@@ -102,9 +111,9 @@ private:
     QColor markColour; // the colour the mark was last drawn in
     bool valid = true;
     OfferSource offerSource;
-    QStringList scanned; // prefixes scanned in this run, oldest first
-    QStandardItemModel* offered;
-    QCompleter* completions;
+    QStringList scanned;                   // prefixes scanned in this run, oldest first
+    QStandardItemModel* offered = nullptr; // both made with the list (makeOffers)
+    QCompleter* completions = nullptr;
     // What the user had typed when the list opened, given back when it closes unchosen.
     QString typed;
     bool chosen = false;

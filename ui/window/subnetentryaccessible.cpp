@@ -57,8 +57,8 @@ SubnetEntry* SubnetEntryAccessible::entry() const {
 }
 
 QWidget* SubnetEntryAccessible::shownPopup() const {
-    QAbstractItemView* popup = entry()->prefixCompleter()->popup();
-    return popup->isVisible() ? popup : nullptr;
+    // Never makes the list: one that was never opened is not shown.
+    return entry()->shownOffers();
 }
 
 QAccessible::State SubnetEntryAccessible::state() const {
