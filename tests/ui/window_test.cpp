@@ -133,6 +133,38 @@ private slots:
         QCOMPARE(entry->text(), text); // typing is never blocked
     }
 
+    // The validator reads octets by hand: it accepts exactly what the prefix's regular
+    // expression matches as a whole, for every text made of octet-like pieces joined by dots
+    // (each piece on its own and two, three and four of them).
+    void acceptsExactlyWhatThePrefixPatternMatches() {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+            R"((?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.){2}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?))")));
+        // The empty piece first; then digits around each bound, and what is not a digit.
+        const QStringList pieces = QStringLiteral("|0|1|9|00|01|19|25|99|001|010|099|100|199|200|"
+                                                  "249|250|255|256|260|299|300|999|0000|1a| 1|1 |"
+                                                  "+1|-0|1\n|\u0661")
+                                       .split(u'|');
+        QStringList differ;
+        const auto check = [&](const QString& text) {
+            if (validateSubnet(text).has_value() == pattern.match(text).hasMatch()) {
+                differ << QLatin1Char('"') + text + QLatin1Char('"');
+            }
+        };
+        for (const QString& a : pieces) {
+            check(a);
+            for (const QString& b : pieces) {
+                check(a + u'.' + b);
+                for (const QString& c : pieces) {
+                    const QString three = a + u'.' + b + u'.' + c;
+                    check(three);
+                    check(three + u'.');
+                    check(three + u'.' + QStringLiteral("1"));
+                }
+            }
+        }
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 5).join(u' ')));
+    }
+
     void judgesTheInitialTextBeforeShowing() {
         const auto started = [](const std::string&) { return SweepStart{}; };
         MainWindow window(QStringLiteral("192.168.1.7"), started);
