@@ -27,14 +27,25 @@ namespace {
 constexpr int kMarkSize = 16;
 constexpr qreal kBorderWidth = 1.5;
 
-// Draws the mark at two scales so it stays sharp on high-density screens.
-QIcon markIcon(bool ok, const QColor& colour, const QColor& base) {
+// An icon the size of the mark, drawn by draw at two scales so that it stays sharp on
+// high-density screens.
+template <typename Draw> QIcon twoScaleIcon(const Draw& draw) {
     QIcon icon;
     for (const int scale : {1, 2}) {
         QPixmap pixmap(kMarkSize * scale, kMarkSize * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
+        draw(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The validity mark: a disc with a tick or an exclamation sign cut out of it.
+QIcon markIcon(bool ok, const QColor& colour, const QColor& base) {
+    return twoScaleIcon([&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF disc(1, 1, kMarkSize - 2, kMarkSize - 2);
         painter.setPen(Qt::NoPen);
@@ -54,10 +65,7 @@ QIcon markIcon(bool ok, const QColor& colour, const QColor& base) {
             painter.drawLine(QPointF(8, 4.5), QPointF(8, 9));
             painter.drawPoint(QPointF(8, 11.5));
         }
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 // What the completer adds to its rows' height for the list's frame.
@@ -65,12 +73,7 @@ constexpr int kListFrame = 6;
 
 // The style's own down arrow, at two scales, in the entry's text colour.
 QIcon arrowIcon(const QWidget& entry) {
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(kMarkSize * scale, kMarkSize * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+    return twoScaleIcon([&entry](QPainter& painter) {
         QStyleOption option;
         option.initFrom(&entry);
         option.rect = QRect(0, 0, kMarkSize, kMarkSize);
@@ -78,10 +81,7 @@ QIcon arrowIcon(const QWidget& entry) {
         option.palette.setColor(QPalette::ButtonText, entry.palette().color(QPalette::Text));
         option.palette.setColor(QPalette::WindowText, entry.palette().color(QPalette::Text));
         entry.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &entry);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 // The tool button the line edit made to show action.
