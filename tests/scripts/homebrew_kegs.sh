@@ -166,8 +166,8 @@ if [[ \$1 == -m && \$2 == venv ]]; then mkdir -p \"\$3/bin\" && cp $venv_tools/*
 python3 -c '
 import json, sys
 formulae = []
-for spec in sys.argv[1].split():
-    name, _, tags = spec.partition("=")
+for given in sys.argv[1].split():
+    name, _, tags = given.partition("=")
     files = {tag: {"cellar": ":any", "sha256": "0" * 64} for tag in tags.split(",") if tag}
     formulae.append({"name": name, "bottle": {"stable": {"rebuild": 0, "files": files}}})
 print(json.dumps({"formulae": formulae, "casks": []}))

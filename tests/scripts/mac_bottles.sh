@@ -10,8 +10,8 @@ brew_info() {
   python3 -c '
 import json, sys
 formulae = []
-for spec in sys.argv[1:]:
-    name, _, tags = spec.partition("=")
+for given in sys.argv[1:]:
+    name, _, tags = given.partition("=")
     files = {tag: {"cellar": ":any", "sha256": "0" * 64} for tag in tags.split(",") if tag}
     formulae.append({"name": name, "bottle": {"stable": {"rebuild": 0, "files": files}}})
 print(json.dumps({"formulae": formulae, "casks": []}))
