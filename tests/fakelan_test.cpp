@@ -17,20 +17,12 @@
 
 namespace {
 
-sockaddr_in hostAddress(int number, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl((127u << 24) | static_cast<std::uint32_t>(number));
-    return address;
-}
-
 // What bind() says to a rival that wants host N's port, as another program would ask
 // (SO_REUSEADDR set): 0 when it got it, else its errno.
 int rivalBind(const discovery::Fd& fd, int number, std::uint16_t port) {
     const int on = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in address = hostAddress(number, port);
+    const sockaddr_in address = fake::loopbackAddress(number, port);
     return ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
                ? 0
                : errno;
@@ -58,7 +50,7 @@ TEST(FakeLan, HoldsItsPortOnEveryHost) {
     }
     for (const int number : {9, 10}) {
         const discovery::Fd prober = tcpSocket();
-        const sockaddr_in address = hostAddress(number, lan.port());
+        const sockaddr_in address = fake::loopbackAddress(number, lan.port());
         const int result =
             ::connect(prober.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         EXPECT_EQ(result == 0 ? 0 : errno, number == 9 ? 0 : ECONNREFUSED) << "127.0.0." << number;

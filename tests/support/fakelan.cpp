@@ -16,6 +16,15 @@
 #include <utility>
 
 namespace fake {
+
+sockaddr_in loopbackAddress(int number, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl((127u << 24) | static_cast<std::uint32_t>(number));
+    return address;
+}
+
 namespace {
 
 using discovery::Fd;
@@ -41,14 +50,6 @@ Fd closeOnExec(int fd) {
 
 Fd newSocket(int type) {
     return closeOnExec(::socket(AF_INET, type, 0));
-}
-
-sockaddr_in loopbackAddress(int number, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl((127u << 24) | static_cast<std::uint32_t>(number));
-    return address;
 }
 
 // Says which call failed for host N and why, from errno as that call left it (a failed

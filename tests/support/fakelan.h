@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -143,5 +144,8 @@ private:
 
 // A TCP port free on every host of the LAN at the time of the call (a port nothing listens on).
 std::uint16_t freePort();
+
+// The address of host number (127.0.0.number) and port.
+sockaddr_in loopbackAddress(int number, std::uint16_t port);
 
 } // namespace fake
